@@ -1,0 +1,89 @@
+// The seam between the layer and a window system.
+//
+// user32 and gdi32 keep every window's state and draw into their own
+// framebuffer; a backend only shows that framebuffer somewhere, reports what
+// the user did as events, and keeps the clock. Two backends sit behind this
+// seam as peers: headless (headless/) and a desktop window (sdl2/). Nothing
+// of a window system's own types crosses it.
+//
+// A backend shows one top-level window at a time; the layer's later windows
+// share it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "raster/canvas.h"
+
+namespace platform {
+
+struct ClientSize {
+    int width = 0;
+    int height = 0;
+    bool operator==(const ClientSize&) const = default;
+};
+
+enum class WindowState { Hidden, Normal, Minimized, Maximized };
+
+// What happened to the window, as the window system reports it. Input comes
+// already translated into the platform's message and parameters.
+struct BackendEvent {
+    enum class Kind {
+        CloseRequest,  // the user asked to close the window
+        Resized,       // the client area is now `size`
+        Exposed,       // the whole client area was uncovered
+        Minimized,
+        Restored,      // back to normal; `size` is the client area
+        Maximized,     // `size` is the client area
+        Input,         // `message`, `wParam`, `lParam` go to the window
+        DisplayLost,   // the window system went away; `text` says how
+    };
+    Kind kind = Kind::Exposed;
+    ClientSize size;
+    std::uint32_t message = 0;
+    std::uintptr_t wParam = 0;
+    std::intptr_t lParam = 0;
+    std::string text;
+};
+
+class Backend {
+public:
+    virtual ~Backend() = default;
+
+    virtual const char* name() const = 0;
+
+    // Milliseconds on the backend's clock, which timers run on.
+    virtual std::int64_t now() = 0;
+    // Hands out the next event, waiting for one until `deadline` (on the
+    // backend's clock; INT64_MAX waits without limit). False when the
+    // deadline came first.
+    virtual bool waitEvent(std::int64_t deadline, BackendEvent& event) = 0;
+    // True when an event is waiting; never blocks and never moves the clock.
+    virtual bool pollEvent(BackendEvent& event) = 0;
+
+    // The window: created hidden with its title (UTF-8) and client size.
+    virtual bool createWindow(const std::string& title, ClientSize client) = 0;
+    virtual void destroyWindow() = 0;
+    // The program changed the window's state (ShowWindow); the layer has
+    // already applied it and needs no event back.
+    virtual void setState(WindowState state, ClientSize client) = 0;
+    // Shows the client area's pixels.
+    virtual void present(raster::Canvas frame) = 0;
+
+    // What a user does to the window, for scripted sessions. Each ends in
+    // the events the user's own action would give.
+    virtual void userResize(ClientSize client) = 0;
+    virtual void userExpose() = 0;
+    virtual void userSetState(WindowState state) = 0;
+
+    // A modal message box; caption and text are UTF-8.
+    virtual void messageBox(const std::string& caption, const std::string& text,
+                            std::uint32_t type) = 0;
+};
+
+// The size the layer gives a maximised window's client area when the window
+// system does not say: the 1920 x 1080 screen less the caption.
+constexpr ClientSize kMaximizedClient{1920, 1049};
+
+}  // namespace platform

@@ -1,0 +1,90 @@
+#include "core/settings.h"
+
+#include <charconv>
+#include <cstdlib>
+#include <string_view>
+
+#include "core/failures.h"
+#include "winapi.h"
+
+namespace platform {
+namespace {
+
+const char* variable(const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value ? value : nullptr;
+}
+
+bool parseClientSize(std::string_view text, ClientSize& size) {
+    const std::size_t x = text.find('x');
+    if (x == std::string_view::npos) return false;
+    const auto number = [](std::string_view word, int& value) {
+        const char* end = word.data() + word.size();
+        const auto [ptr, ec] = std::from_chars(word.data(), end, value);
+        return !word.empty() && ec == std::errc{} && ptr == end && value >= 0 && value <= 16384;
+    };
+    return number(text.substr(0, x), size.width) && number(text.substr(x + 1), size.height);
+}
+
+}  // namespace
+
+bool readSettings(Settings& settings, std::string& error) {
+    if (const char* value = variable("PLATFORM_BACKEND")) {
+        const std::string_view text(value);
+        if (text == "headless")
+            settings.backend = Settings::BackendChoice::Headless;
+        else if (text == "window")
+            settings.backend = Settings::BackendChoice::Window;
+        else {
+            error = "PLATFORM_BACKEND: '" + std::string(text) + "' is not headless or window";
+            return false;
+        }
+    }
+    if (const char* value = variable("PLATFORM_SCRIPT")) {
+        std::vector<ScriptStep> steps;
+        std::string why;
+        if (!parseScript(value, steps, why)) {
+            error = "PLATFORM_SCRIPT: " + why;
+            return false;
+        }
+        settings.script = std::move(steps);
+    }
+    if (const char* value = variable("PLATFORM_CLIENT")) {
+        ClientSize size;
+        if (!parseClientSize(value, size)) {
+            error = "PLATFORM_CLIENT: '" + std::string(value) +
+                    "' is not WIDTHxHEIGHT with each from 0 to 16384";
+            return false;
+        }
+        settings.client = size;
+    }
+    if (const char* value = variable("PLATFORM_SHOW")) {
+        const std::string_view text(value);
+        if (text == "normal")
+            settings.showCommand = SW_SHOWNORMAL;
+        else if (text == "minimized")
+            settings.showCommand = SW_SHOWMINIMIZED;
+        else if (text == "maximized")
+            settings.showCommand = SW_SHOWMAXIMIZED;
+        else if (text == "hidden")
+            settings.showCommand = SW_HIDE;
+        else {
+            error = "PLATFORM_SHOW: '" + std::string(text) +
+                    "' is not normal, minimized, maximized or hidden";
+            return false;
+        }
+    }
+    if (const char* value = variable("PLATFORM_FAIL")) {
+        std::string why;
+        if (!setFailingOperations(value, why)) {
+            error = "PLATFORM_FAIL: " + why;
+            return false;
+        }
+        settings.failing = value;
+    }
+    if (const char* value = variable("PLATFORM_TRACE")) settings.tracePath = value;
+    if (const char* value = variable("PLATFORM_CAPTURE")) settings.captureDir = value;
+    return true;
+}
+
+}  // namespace platform

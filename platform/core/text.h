@@ -1,0 +1,17 @@
+// Texts as the programs hand them over: Windows-1250 bytes.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// The same text in UTF-8, for window titles, message boxes and the terminal.
+// Bytes that Windows-1250 leaves undefined become U+FFFD.
+std::string utf8FromCp1250(std::string_view text);
+
+// The text as the trace writes it: in double quotes, with every byte outside
+// 0x20..0x7E, and the quote and backslash themselves, as \xNN.
+std::string quotedForTrace(std::string_view text);
+
+}  // namespace platform

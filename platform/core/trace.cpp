@@ -1,0 +1,220 @@
+#include "core/trace.h"
+
+#include <cerrno>
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "core/text.h"
+#include "winapi.h"
+
+namespace platform::trace {
+
+bool active = false;
+
+namespace {
+
+struct OpenCall {
+    std::string header;  // "Name(args" until the call ends
+    const char* name = "";
+    bool argsStarted = false;
+    bool headerWritten = false;
+    std::string result;
+};
+
+struct Writer {
+    std::FILE* file = nullptr;
+    std::vector<OpenCall> open;
+    std::size_t depth = 0;  // open calls in use; entries past it are reused
+
+    void write(std::string_view text) { std::fwrite(text.data(), 1, text.size(), file); }
+
+    // A nested line is about to be written: every enclosing call that has
+    // not shown itself yet must come first, outermost first.
+    void writePendingHeaders(std::size_t below) {
+        for (std::size_t i = 0; i < below; ++i) {
+            OpenCall& call = open[i];
+            if (call.headerWritten) continue;
+            write(call.header);
+            write(")\n");
+            call.headerWritten = true;
+        }
+    }
+};
+
+Writer writer;
+
+void appendArgument(OpenCall& call, std::string_view text) {
+    call.header += call.argsStarted ? ", " : "(";
+    call.argsStarted = true;
+    call.header += text;
+}
+
+std::string hexText(std::uint64_t value) {
+    char buffer[24];
+    std::snprintf(buffer, sizeof buffer, "0x%" PRIX64, value);
+    return buffer;
+}
+
+}  // namespace
+
+bool openFile(const std::string& path, std::string& error) {
+    std::FILE* file = std::fopen(path.c_str(), "w");
+    if (!file) {
+        error = path + ": " + std::strerror(errno);
+        return false;
+    }
+    close();
+    static char buffer[1 << 20];
+    std::setvbuf(file, buffer, _IOFBF, sizeof buffer);
+    writer.file = file;
+    active = true;
+    return true;
+}
+
+void close() {
+    if (writer.file) std::fclose(writer.file);
+    writer.file = nullptr;
+    active = false;
+}
+
+void Call::begin(const char* name) {
+    if (writer.open.size() <= writer.depth) writer.open.emplace_back();
+    OpenCall& call = writer.open[writer.depth];
+    call.header.assign(name);
+    call.name = name;
+    call.argsStarted = false;
+    call.headerWritten = false;
+    call.result.clear();
+    depth_ = writer.depth++;
+}
+
+void Call::end() {
+    // The file may have changed under a call in progress (a script step that
+    // switches trace files); the call is still completed on the new one.
+    if (!writer.file) {
+        writer.depth = depth_;
+        return;
+    }
+    OpenCall& call = writer.open[depth_];
+    writer.writePendingHeaders(depth_);
+    if (!call.headerWritten) {
+        writer.write(call.header);
+        writer.write(call.argsStarted ? ")" : "()");
+        if (!call.result.empty()) {
+            writer.write(" -> ");
+            writer.write(call.result);
+        }
+        writer.write("\n");
+    } else if (!call.result.empty()) {
+        writer.write(call.name);
+        writer.write(" -> ");
+        writer.write(call.result);
+        writer.write("\n");
+    }
+    writer.depth = depth_;
+}
+
+Call& Call::integer(std::int64_t value) {
+    if (on_) appendArgument(writer.open[depth_], std::to_string(value));
+    return *this;
+}
+
+Call& Call::hex(std::uint64_t value) {
+    if (on_) appendArgument(writer.open[depth_], hexText(value));
+    return *this;
+}
+
+Call& Call::handle(const void* value) {
+    if (on_)
+        appendArgument(writer.open[depth_],
+                       value ? hexText(reinterpret_cast<std::uintptr_t>(value)) : "NULL");
+    return *this;
+}
+
+Call& Call::text(const char* value) {
+    if (on_) appendArgument(writer.open[depth_], value ? quotedForTrace(value) : "NULL");
+    return *this;
+}
+
+Call& Call::raw(std::string_view value) {
+    if (on_) appendArgument(writer.open[depth_], value);
+    return *this;
+}
+
+void Call::setResultInteger(std::int64_t value) {
+    if (writer.file) writer.open[depth_].result = std::to_string(value);
+}
+
+void Call::setResultHandle(const void* value) {
+    if (writer.file)
+        writer.open[depth_].result =
+            value ? hexText(reinterpret_cast<std::uintptr_t>(value)) : "NULL";
+}
+
+void windowProcedureCalled(const void* window, std::uint32_t message, std::uintptr_t wParam,
+                           std::intptr_t lParam, const char* lParamRecord) {
+    if (!active) return;
+    writer.writePendingHeaders(writer.depth);
+    std::string line = "WndProc(";
+    line += window ? hexText(reinterpret_cast<std::uintptr_t>(window)) : "NULL";
+    line += ", " + messageName(message);
+    line += ", " + hexText(wParam);
+    line += ", ";
+    line += lParamRecord ? std::string(lParamRecord) : hexText(static_cast<std::uint64_t>(lParam));
+    line += ")\n";
+    writer.write(line);
+}
+
+void windowProcedureReturned(std::intptr_t result) {
+    if (!active) return;
+    writer.writePendingHeaders(writer.depth);
+    writer.write("WndProc -> " + std::to_string(result) + "\n");
+}
+
+std::string messageName(std::uint32_t message) {
+    switch (message) {
+#define PLATFORM_MESSAGE_NAME(name) \
+    case name:                      \
+        return #name;
+        PLATFORM_MESSAGE_NAME(WM_NULL)
+        PLATFORM_MESSAGE_NAME(WM_CREATE)
+        PLATFORM_MESSAGE_NAME(WM_DESTROY)
+        PLATFORM_MESSAGE_NAME(WM_MOVE)
+        PLATFORM_MESSAGE_NAME(WM_SIZE)
+        PLATFORM_MESSAGE_NAME(WM_ACTIVATE)
+        PLATFORM_MESSAGE_NAME(WM_SETFOCUS)
+        PLATFORM_MESSAGE_NAME(WM_KILLFOCUS)
+        PLATFORM_MESSAGE_NAME(WM_PAINT)
+        PLATFORM_MESSAGE_NAME(WM_CLOSE)
+        PLATFORM_MESSAGE_NAME(WM_QUIT)
+        PLATFORM_MESSAGE_NAME(WM_ERASEBKGND)
+        PLATFORM_MESSAGE_NAME(WM_SHOWWINDOW)
+        PLATFORM_MESSAGE_NAME(WM_GETMINMAXINFO)
+        PLATFORM_MESSAGE_NAME(WM_NCCREATE)
+        PLATFORM_MESSAGE_NAME(WM_NCDESTROY)
+        PLATFORM_MESSAGE_NAME(WM_NCCALCSIZE)
+        PLATFORM_MESSAGE_NAME(WM_KEYDOWN)
+        PLATFORM_MESSAGE_NAME(WM_KEYUP)
+        PLATFORM_MESSAGE_NAME(WM_CHAR)
+        PLATFORM_MESSAGE_NAME(WM_SYSKEYDOWN)
+        PLATFORM_MESSAGE_NAME(WM_SYSKEYUP)
+        PLATFORM_MESSAGE_NAME(WM_SYSCHAR)
+        PLATFORM_MESSAGE_NAME(WM_SYSCOMMAND)
+        PLATFORM_MESSAGE_NAME(WM_TIMER)
+        PLATFORM_MESSAGE_NAME(WM_MOUSEMOVE)
+        PLATFORM_MESSAGE_NAME(WM_LBUTTONDOWN)
+        PLATFORM_MESSAGE_NAME(WM_LBUTTONUP)
+        PLATFORM_MESSAGE_NAME(WM_RBUTTONDOWN)
+        PLATFORM_MESSAGE_NAME(WM_RBUTTONUP)
+        PLATFORM_MESSAGE_NAME(WM_MBUTTONDOWN)
+        PLATFORM_MESSAGE_NAME(WM_MBUTTONUP)
+        PLATFORM_MESSAGE_NAME(WM_MOUSEWHEEL)
+#undef PLATFORM_MESSAGE_NAME
+        default:
+            return std::to_string(message);
+    }
+}
+
+}  // namespace platform::trace

@@ -1,0 +1,89 @@
+#include "gdi32/device_context.h"
+
+#include <vector>
+
+#include "core/failures.h"
+#include "core/handles.h"
+#include "core/trace.h"
+#include "gdi32/gdi_objects.h"
+
+namespace platform::gdi {
+namespace {
+
+std::vector<std::unique_ptr<DeviceContext>>& contexts() {
+    static std::vector<std::unique_ptr<DeviceContext>> table;
+    return table;
+}
+
+}  // namespace
+
+HDC createDeviceContext(Framebuffer& target) {
+    auto context = std::make_unique<DeviceContext>();
+    context->handle = makeHandle<HDC>(HandleKind::DeviceContext,
+                                      static_cast<std::uint32_t>(contexts().size() + 1));
+    context->target = &target;
+    context->pen = stockObject(BLACK_PEN);
+    context->brush = stockObject(WHITE_BRUSH);
+    markSelected(context->pen);
+    markSelected(context->brush);
+    contexts().push_back(std::move(context));
+    return contexts().back()->handle;
+}
+
+void destroyDeviceContext(HDC handle) {
+    DeviceContext* context = findDeviceContext(handle);
+    if (!context) return;
+    markDeselected(context->pen);
+    markDeselected(context->brush);
+    // The record stays, emptied, so that a stale handle is refused rather
+    // than reused for another window's context.
+    contexts()[handleIndex(handle) - 1].reset();
+}
+
+DeviceContext* findDeviceContext(HDC handle) {
+    if (handleKind(handle) != HandleKind::DeviceContext) return nullptr;
+    const std::uint32_t index = handleIndex(handle);
+    if (index == 0 || index > contexts().size()) return nullptr;
+    return contexts()[index - 1].get();
+}
+
+}  // namespace platform::gdi
+
+using namespace platform;
+
+HGDIOBJ WINAPI SelectObject(HDC hdc, HGDIOBJ h) {
+    trace::Call call("SelectObject");
+    call.handle(hdc).handle(h);
+    gdi::DeviceContext* context = gdi::findDeviceContext(hdc);
+    if (failing(Operation::SelectObject) || !context) return call.result(HGDIOBJ{});
+    HGDIOBJ* slot = nullptr;
+    if (gdi::findPen(h))
+        slot = &context->pen;
+    else if (gdi::findBrush(h))
+        slot = &context->brush;
+    else
+        return call.result(HGDIOBJ{});
+    HGDIOBJ previous = *slot;
+    gdi::markSelected(h);
+    gdi::markDeselected(previous);
+    *slot = h;
+    return call.result(previous);
+}
+
+int WINAPI SetPolyFillMode(HDC hdc, int mode) {
+    trace::Call call("SetPolyFillMode");
+    call.handle(hdc).integer(mode);
+    gdi::DeviceContext* context = gdi::findDeviceContext(hdc);
+    if (failing(Operation::SetPolyFillMode) || !context || (mode != ALTERNATE && mode != WINDING))
+        return call.result(0);
+    const int previous = context->fillMode;
+    context->fillMode = mode;
+    return call.result(previous);
+}
+
+int WINAPI GetPolyFillMode(HDC hdc) {
+    trace::Call call("GetPolyFillMode");
+    call.handle(hdc);
+    gdi::DeviceContext* context = gdi::findDeviceContext(hdc);
+    return call.result(context ? context->fillMode : 0);
+}

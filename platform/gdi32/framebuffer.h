@@ -1,0 +1,38 @@
+// The pixels of one window's client area, owned by the window and drawn
+// into through its device context.
+#pragma once
+
+#include <algorithm>
+#include <vector>
+
+#include "raster/canvas.h"
+
+namespace platform {
+
+class Framebuffer {
+public:
+    int width() const { return width_; }
+    int height() const { return height_; }
+
+    raster::Canvas canvas() { return {pixels_.data(), width_, height_, width_}; }
+
+    // A new size keeps the pixels both sizes share; new ones are white,
+    // until the erase that follows every resize.
+    void resize(int width, int height) {
+        if (width == width_ && height == height_) return;
+        std::vector<raster::Pixel> pixels(static_cast<std::size_t>(width) * height, 0xFFFFFF);
+        for (int y = 0; y < std::min(height, height_); ++y)
+            std::copy_n(&pixels_[static_cast<std::size_t>(y) * width_], std::min(width, width_),
+                        &pixels[static_cast<std::size_t>(y) * width]);
+        pixels_.swap(pixels);
+        width_ = width;
+        height_ = height;
+    }
+
+private:
+    std::vector<raster::Pixel> pixels_;
+    int width_ = 0;
+    int height_ = 0;
+};
+
+}  // namespace platform

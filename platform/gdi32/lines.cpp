@@ -1,0 +1,33 @@
+// MoveToEx and LineTo: the current position and straight segments with the
+// selected pen. A one-pixel pen follows the half-open line rule; a null pen
+// draws nothing. (Wider pens are stroked as paths are.)
+#include "core/failures.h"
+#include "core/trace.h"
+#include "gdi32/device_context.h"
+#include "gdi32/gdi_objects.h"
+#include "gdi32/pen_stroke.h"
+
+using namespace platform;
+
+BOOL WINAPI MoveToEx(HDC hdc, int x, int y, LPPOINT lppt) {
+    trace::Call call("MoveToEx");
+    call.handle(hdc).integer(x).integer(y).raw(lppt ? "&POINT" : "NULL");
+    gdi::DeviceContext* context = gdi::findDeviceContext(hdc);
+    if (failing(Operation::MoveToEx) || !context) return call.result(FALSE);
+    if (lppt) *lppt = context->position;
+    context->position = POINT{x, y};
+    return call.result(TRUE);
+}
+
+BOOL WINAPI LineTo(HDC hdc, int x, int y) {
+    trace::Call call("LineTo");
+    call.handle(hdc).integer(x).integer(y);
+    gdi::DeviceContext* context = gdi::findDeviceContext(hdc);
+    if (failing(Operation::LineTo) || !context) return call.result(FALSE);
+    const POINT from = context->position;
+    context->position = POINT{x, y};
+    if (gdi::addLineToPath(*context, from, context->position)) return call.result(TRUE);
+    if (const gdi::Pen* pen = gdi::findPen(context->pen))
+        gdi::strokeSegment(*context->target, *pen, from, context->position);
+    return call.result(TRUE);
+}

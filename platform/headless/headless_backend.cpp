@@ -1,0 +1,105 @@
+#include "headless/headless_backend.h"
+
+#include <chrono>
+#include <cstdio>
+#include <deque>
+#include <thread>
+
+namespace platform {
+namespace {
+
+class HeadlessBackend final : public Backend {
+public:
+    explicit HeadlessBackend(bool virtualClock)
+        : virtualClock_(virtualClock), start_(std::chrono::steady_clock::now()) {}
+
+    const char* name() const override { return "headless"; }
+
+    std::int64_t now() override {
+        if (virtualClock_) return virtualNow_;
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::steady_clock::now() - start_)
+            .count();
+    }
+
+    bool waitEvent(std::int64_t deadline, BackendEvent& event) override {
+        if (pollEvent(event)) return true;
+        if (virtualClock_) {
+            if (deadline != INT64_MAX && deadline > virtualNow_) virtualNow_ = deadline;
+            return false;
+        }
+        if (deadline == INT64_MAX) {
+            // Nothing will ever happen: sleep until the process is killed.
+            for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
+        }
+        std::this_thread::sleep_until(start_ + std::chrono::milliseconds(deadline));
+        return false;
+    }
+
+    bool pollEvent(BackendEvent& event) override {
+        if (events_.empty()) return false;
+        event = std::move(events_.front());
+        events_.pop_front();
+        return true;
+    }
+
+    bool createWindow(const std::string&, ClientSize client) override {
+        client_ = client;
+        return true;
+    }
+    void destroyWindow() override {}
+    void setState(WindowState state, ClientSize client) override {
+        state_ = state;
+        if (state == WindowState::Normal) client_ = client;
+    }
+    void present(raster::Canvas) override {}
+
+    void userResize(ClientSize client) override {
+        client_ = client;
+        push(BackendEvent::Kind::Resized, client);
+    }
+    void userExpose() override { push(BackendEvent::Kind::Exposed, client_); }
+    void userSetState(WindowState state) override {
+        switch (state) {
+            case WindowState::Minimized:
+                push(BackendEvent::Kind::Minimized, {});
+                break;
+            case WindowState::Maximized:
+                push(BackendEvent::Kind::Maximized, kMaximizedClient);
+                break;
+            case WindowState::Normal:
+            case WindowState::Hidden:
+                push(BackendEvent::Kind::Restored, client_);
+                break;
+        }
+        state_ = state;
+    }
+
+    void messageBox(const std::string& caption, const std::string& text,
+                    std::uint32_t) override {
+        std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+    }
+
+private:
+    void push(BackendEvent::Kind kind, ClientSize size) {
+        BackendEvent event;
+        event.kind = kind;
+        event.size = size;
+        events_.push_back(std::move(event));
+    }
+
+    bool virtualClock_;
+    std::chrono::steady_clock::time_point start_;
+    std::int64_t virtualNow_ = 0;
+    std::deque<BackendEvent> events_;
+    ClientSize client_;
+    WindowState state_ = WindowState::Hidden;
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> createHeadlessBackend(bool virtualClock) {
+    return std::make_unique<HeadlessBackend>(virtualClock);
+}
+
+}  // namespace platform

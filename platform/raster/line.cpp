@@ -1,0 +1,108 @@
+#include "raster/line.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace raster {
+namespace {
+
+__extension__ typedef __int128 Int128;
+
+// Rounds n / d up, for d > 0.
+Int128 ceilDiv(Int128 n, Int128 d) {
+    Int128 q = n / d;
+    if (n % d != 0 && n > 0) ++q;
+    return q;
+}
+
+// The segment in terms of its longer axis u and shorter axis v: step k
+// (0 <= k < steps) lights u = u0 + uSign * k and v = v0 + ceil((2 k dv - steps) / (2 steps)),
+// the nearest v with ties going down.
+struct MajorLine {
+    std::int64_t u0;
+    std::int64_t v0;
+    std::int64_t uSign;
+    std::int64_t dv;
+    std::int64_t steps;
+
+    std::int64_t minorAt(std::int64_t k) const {
+        return v0 + static_cast<std::int64_t>(
+                        ceilDiv(Int128(2) * k * dv - steps, Int128(2) * steps));
+    }
+};
+
+// The smallest k in [lo, hi) for which pred(k) holds, for a predicate that
+// is false and then true over that range; hi when it never holds.
+template <typename Pred>
+std::int64_t firstTrue(std::int64_t lo, std::int64_t hi, Pred pred) {
+    while (lo < hi) {
+        std::int64_t mid = lo + (hi - lo) / 2;
+        if (pred(mid))
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    return lo;
+}
+
+}  // namespace
+
+void drawLine(Canvas canvas, IntPoint from, IntPoint to, Pixel colour) {
+    const std::int64_t dx = std::int64_t(to.x) - from.x;
+    const std::int64_t dy = std::int64_t(to.y) - from.y;
+    if (dx == 0 && dy == 0) return;
+
+    const bool xMajor = (dx < 0 ? -dx : dx) >= (dy < 0 ? -dy : dy);
+    const std::int64_t du = xMajor ? dx : dy;
+    MajorLine line{xMajor ? from.x : from.y, xMajor ? from.y : from.x, du < 0 ? -1 : 1,
+                   xMajor ? dy : dx, du < 0 ? -du : du};
+    const std::int64_t uLimit = xMajor ? canvas.width : canvas.height;
+    const std::int64_t vLimit = xMajor ? canvas.height : canvas.width;
+
+    // Steps whose major coordinate lies inside the canvas.
+    std::int64_t kLo, kHi;
+    if (line.uSign > 0) {
+        kLo = std::max<std::int64_t>(0, -line.u0);
+        kHi = std::min<std::int64_t>(line.steps, uLimit - line.u0);
+    } else {
+        kLo = std::max<std::int64_t>(0, line.u0 - uLimit + 1);
+        kHi = std::min<std::int64_t>(line.steps, line.u0 + 1);
+    }
+    if (kLo >= kHi) return;
+
+    // The minor coordinate is monotonic in k: narrow the range to the steps
+    // where it lies inside the canvas too.
+    if (line.dv >= 0) {
+        kLo = firstTrue(kLo, kHi, [&](std::int64_t k) { return line.minorAt(k) >= 0; });
+        kHi = firstTrue(kLo, kHi, [&](std::int64_t k) { return line.minorAt(k) >= vLimit; });
+    } else {
+        kLo = firstTrue(kLo, kHi, [&](std::int64_t k) { return line.minorAt(k) < vLimit; });
+        kHi = firstTrue(kLo, kHi, [&](std::int64_t k) { return line.minorAt(k) < 0; });
+    }
+    if (kLo >= kHi) return;
+
+    // Walk the visible steps with an exact remainder: numerator = v * denominator - remainder.
+    const std::int64_t denominator = 2 * line.steps;
+    const std::int64_t increment = 2 * line.dv;
+    const Int128 numerator = Int128(2) * kLo * line.dv - line.steps;
+    Int128 q = ceilDiv(numerator, denominator);
+    std::int64_t remainder = static_cast<std::int64_t>(q * denominator - numerator);
+    std::int64_t v = line.v0 + static_cast<std::int64_t>(q);
+    std::int64_t u = line.u0 + line.uSign * kLo;
+    for (std::int64_t k = kLo; k < kHi; ++k) {
+        const int x = static_cast<int>(xMajor ? u : v);
+        const int y = static_cast<int>(xMajor ? v : u);
+        canvas.row(y)[x] = colour;
+        u += line.uSign;
+        remainder -= increment;
+        if (remainder < 0) {
+            remainder += denominator;
+            ++v;
+        } else if (remainder >= denominator) {
+            remainder -= denominator;
+            --v;
+        }
+    }
+}
+
+}  // namespace raster

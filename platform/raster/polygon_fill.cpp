@@ -1,0 +1,151 @@
+// Scanline polygon fill with the top-left rule, clipped to the canvas.
+//
+// Pipeline, in order:
+//   1. Turn every contour into edges running downwards, dropping horizontal
+//      edges, edges whose rows miss the canvas and edges wholly to the right
+//      of it, and noting each edge's canvas rows [firstRow, endRow).
+//   2. Sort the edges by their first row.
+//   3. For each canvas row that some edge covers, update the active edges and
+//      compute where each crosses the row, with its direction.
+//   4. Sort the crossings and turn them into spans by the fill rule.
+//   5. Paint each span's columns [ceil(xl), ceil(xr)), clipped to the canvas.
+//
+// Only canvas rows are visited and only canvas columns painted, so the time is
+// the number of edges plus the covered canvas rows times the active edges,
+// whatever the size of the polygon.
+#include "raster/polygon_fill.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <limits>
+
+namespace raster {
+namespace {
+
+// A crossing lying exactly on a pixel centre must be computed exactly for the
+// top-left rule to decide it. With a 64-bit significand, the product in
+// Edge::crossingAt is exact for vertices that are 32-bit integers, so the
+// quotient, and with it the crossing, is exact whenever the true crossing is
+// an integer. The wider exponent also keeps the product finite for any pair
+// of finite doubles.
+static_assert(std::numeric_limits<long double>::digits >= 64,
+              "polygon_fill needs long double with at least a 64-bit significand");
+
+struct Edge {
+    long double xTop;
+    long double yTop;
+    long double dx;
+    long double dy;  // Always positive: the edge runs downwards.
+    int firstRow;
+    int endRow;
+    int direction;  // +1 when the contour runs down this edge, -1 when up.
+
+    // The x where the edge crosses the row through pixel centres at y. The
+    // product comes first so that an exact crossing is not spoiled by
+    // rounding an intermediate ratio.
+    long double crossingAt(int y) const { return xTop + ((y - yTop) * dx) / dy; }
+};
+
+struct Crossing {
+    long double x;
+    int direction;
+};
+
+// The first canvas row or column at or after v, as a count in [0, limit].
+int firstIndexAtOrAfter(long double v, int limit) {
+    if (!(v > 0)) return 0;
+    if (v >= limit) return limit;
+    return static_cast<int>(std::ceil(v));
+}
+
+bool isFinite(const PointD& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+
+void addEdge(std::vector<Edge>& edges, Canvas canvas, PointD from, PointD to) {
+    if (from.y == to.y) return;
+    const int direction = from.y < to.y ? 1 : -1;
+    const PointD top = direction > 0 ? from : to;
+    const PointD bottom = direction > 0 ? to : from;
+
+    // Spans end at the first crossing to their right, so an edge that lies
+    // entirely right of the canvas cannot change any canvas pixel.
+    if (std::min(top.x, bottom.x) >= canvas.width) return;
+
+    Edge edge{top.x,
+              top.y,
+              static_cast<long double>(bottom.x) - top.x,
+              static_cast<long double>(bottom.y) - top.y,
+              firstIndexAtOrAfter(top.y, canvas.height),
+              firstIndexAtOrAfter(bottom.y, canvas.height),
+              direction};
+    if (edge.firstRow < edge.endRow) edges.push_back(edge);
+}
+
+void paintSpan(Pixel* row, int width, long double left, long double right, Pixel colour) {
+    const int begin = firstIndexAtOrAfter(left, width);
+    const int end = firstIndexAtOrAfter(right, width);
+    if (begin < end) std::fill(row + begin, row + end, colour);
+}
+
+// Paints the spans of one row from its crossings, sorted by x. The edges
+// right of the canvas were dropped, so a span still open after the last
+// crossing runs to the canvas's right side.
+void paintRow(Pixel* row, int width, const std::vector<Crossing>& crossings, FillRule rule,
+              Pixel colour) {
+    constexpr long double kBeyondRight = std::numeric_limits<long double>::infinity();
+    if (rule == FillRule::EvenOdd) {
+        for (std::size_t i = 0; i < crossings.size(); i += 2) {
+            const long double right = i + 1 < crossings.size() ? crossings[i + 1].x : kBeyondRight;
+            paintSpan(row, width, crossings[i].x, right, colour);
+        }
+        return;
+    }
+    int winding = 0;
+    long double spanStart = 0;
+    for (const Crossing& crossing : crossings) {
+        const int before = winding;
+        winding += crossing.direction;
+        if (before == 0)
+            spanStart = crossing.x;
+        else if (winding == 0)
+            paintSpan(row, width, spanStart, crossing.x, colour);
+    }
+    if (winding != 0) paintSpan(row, width, spanStart, kBeyondRight, colour);
+}
+
+}  // namespace
+
+void fillPolygon(Canvas canvas, std::span<const Contour> contours, FillRule rule, Pixel colour) {
+    if (canvas.width <= 0 || canvas.height <= 0) return;
+
+    std::vector<Edge> edges;
+    for (const Contour& contour : contours) {
+        const std::vector<PointD>& points = contour.points;
+        if (points.size() < 2 || !std::all_of(points.begin(), points.end(), isFinite)) continue;
+        for (std::size_t i = 0; i < points.size(); ++i)
+            addEdge(edges, canvas, points[i], points[(i + 1) % points.size()]);
+    }
+    if (edges.empty()) return;
+    std::sort(edges.begin(), edges.end(),
+              [](const Edge& a, const Edge& b) { return a.firstRow < b.firstRow; });
+
+    std::vector<const Edge*> active;
+    std::vector<Crossing> crossings;
+    std::size_t next = 0;
+    int y = edges.front().firstRow;
+    while (y < canvas.height && (next < edges.size() || !active.empty())) {
+        // With nothing active, rows up to the next edge are empty: jump over them.
+        if (active.empty()) y = std::max(y, edges[next].firstRow);
+        while (next < edges.size() && edges[next].firstRow == y) active.push_back(&edges[next++]);
+        std::erase_if(active, [y](const Edge* edge) { return edge->endRow <= y; });
+
+        crossings.clear();
+        for (const Edge* edge : active) crossings.push_back({edge->crossingAt(y), edge->direction});
+        std::sort(crossings.begin(), crossings.end(),
+                  [](const Crossing& a, const Crossing& b) { return a.x < b.x; });
+        paintRow(canvas.row(y), canvas.width, crossings, rule, colour);
+        ++y;
+    }
+}
+
+}  // namespace raster

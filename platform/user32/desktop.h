@@ -1,0 +1,106 @@
+// The state behind user32: classes, windows, the thread's message queue,
+// timers and the backend that shows it all. There is one desktop per
+// process and one thread using it.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "backend/backend.h"
+#include "gdi32/framebuffer.h"
+#include "winapi.h"
+
+namespace platform {
+
+struct WindowClass {
+    std::string name;
+    UINT style = 0;
+    WNDPROC procedure = nullptr;
+    HINSTANCE instance = nullptr;
+    HBRUSH background = nullptr;
+    ATOM atom = 0;
+};
+
+struct UpdateRegion {
+    bool invalid = false;
+    bool erase = false;
+    RECT rect{0, 0, 0, 0};
+};
+
+struct Window {
+    HWND handle = nullptr;
+    std::string className;
+    UINT classStyle = 0;
+    WNDPROC procedure = nullptr;
+    HBRUSH background = nullptr;
+    std::string caption;
+    DWORD style = 0;
+    bool alive = true;
+    bool visible = false;
+    bool shownOnce = false;
+    WindowState state = WindowState::Normal;  // meaningful while visible
+    ClientSize restoredClient;                // the client area when not minimised or maximised
+    ClientSize client;                        // now: 0 x 0 while minimised
+    UpdateRegion update;
+    Framebuffer framebuffer;
+    HDC dc = nullptr;
+    bool ownsBackendWindow = false;
+};
+
+struct Timer {
+    HWND window = nullptr;
+    UINT_PTR id = 0;
+    std::int64_t interval = 0;
+    std::int64_t due = 0;
+    TIMERPROC procedure = nullptr;
+};
+
+struct Desktop {
+    std::unique_ptr<Backend> backend;
+    std::vector<WindowClass> classes;
+    std::vector<std::unique_ptr<Window>> windows;
+    std::deque<MSG> posted;
+    bool quitPosted = false;
+    int quitCode = 0;
+    std::vector<Timer> timers;
+    bool keyDown[256] = {};
+    std::string captureDir;
+    unsigned captureCount = 0;
+    ClientSize firstClientOverride{-1, -1};
+    ATOM nextAtom = 0xC000;
+};
+
+Desktop& desktop();
+
+// The live window behind a handle, or null.
+Window* findWindow(HWND handle);
+// The window that a session acts on: the first one still alive.
+Window* mainWindow();
+
+// Messages whose long parameter points to a record, named in the trace by
+// the record ("&CREATESTRUCT") rather than by its address; null for others.
+const char* recordOfLParam(UINT message);
+
+// Calls the window procedure, traced, and returns its result.
+LRESULT sendMessage(Window& window, UINT message, WPARAM wParam, LPARAM lParam);
+void postMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Internal forms of the operations, untraced, for the layer's own use.
+void destroyWindow(Window& window);
+void invalidateWholeClient(Window& window, bool erase);
+bool paintPending(const Window& window);
+void setClientSize(Window& window, ClientSize client);
+
+// Applies what the window system reports.
+void handleBackendEvent(const BackendEvent& event);
+
+// Frame metrics: the outer size includes 8 pixels left, right and bottom
+// and a 31-pixel caption on top.
+constexpr int kFrameSide = 8;
+constexpr int kFrameTop = 31;
+constexpr int kFrameBottom = 8;
+
+}  // namespace platform

@@ -1,0 +1,183 @@
+// The thread's message queue.
+//
+// GetMessageA hands out, in this order: posted messages (first in, first
+// out), the quit message, a WM_PAINT for a window whose update region is
+// not empty, and a WM_TIMER for a timer that has elapsed. Paints and timers
+// are states, not queued items: many invalidations give one paint, and a
+// timer that elapsed several times while the thread was busy gives one
+// WM_TIMER. When there is nothing to hand out it waits on the backend for
+// an event or the next timer expiry.
+//
+// Message-range filters are accepted and ignored; a window filter must be
+// a live window.
+#include <climits>
+
+#include "core/failures.h"
+#include "core/trace.h"
+#include "user32/desktop.h"
+#include "user32/session.h"
+
+namespace platform {
+
+void postMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    Desktop& state = desktop();
+    MSG msg{};
+    msg.hwnd = window;
+    msg.message = message;
+    msg.wParam = wParam;
+    msg.lParam = lParam;
+    msg.time = static_cast<DWORD>(state.backend->now());
+    state.posted.push_back(msg);
+}
+
+namespace {
+
+Window* windowToPaint() {
+    for (auto& window : desktop().windows)
+        if (paintPending(*window)) return window.get();
+    return nullptr;
+}
+
+Timer* elapsedTimer(std::int64_t now) {
+    for (Timer& timer : desktop().timers)
+        if (timer.due <= now) return &timer;
+    return nullptr;
+}
+
+std::int64_t nextTimerDue() {
+    std::int64_t due = INT64_MAX;
+    for (const Timer& timer : desktop().timers) due = std::min(due, timer.due);
+    return due;
+}
+
+void fill(MSG& msg, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    msg = MSG{};
+    msg.hwnd = window;
+    msg.message = message;
+    msg.wParam = wParam;
+    msg.lParam = lParam;
+    msg.time = static_cast<DWORD>(desktop().backend->now());
+}
+
+void pumpBackendEvents() {
+    BackendEvent event;
+    while (desktop().backend->pollEvent(event)) handleBackendEvent(event);
+}
+
+void trackKeys(const MSG& msg) {
+    bool* keys = desktop().keyDown;
+    if (msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN) keys[msg.wParam & 0xFF] = true;
+    if (msg.message == WM_KEYUP || msg.message == WM_SYSKEYUP) keys[msg.wParam & 0xFF] = false;
+}
+
+// The next message, or false for the quit message.
+bool nextMessage(MSG& msg) {
+    Desktop& state = desktop();
+    for (;;) {
+        pumpBackendEvents();
+        if (session::scripted()) session::advance();
+        if (!state.posted.empty()) {
+            msg = state.posted.front();
+            state.posted.pop_front();
+            trackKeys(msg);
+            return true;
+        }
+        if (state.quitPosted) {
+            state.quitPosted = false;
+            fill(msg, nullptr, WM_QUIT, static_cast<WPARAM>(state.quitCode), 0);
+            return false;
+        }
+        if (Window* window = windowToPaint()) {
+            fill(msg, window->handle, WM_PAINT, 0, 0);
+            return true;
+        }
+        const bool timersAllowed = !session::scripted() || session::timersAllowed();
+        const std::int64_t now = state.backend->now();
+        if (timersAllowed) {
+            if (Timer* timer = elapsedTimer(now)) {
+                // Expiries missed while the thread was busy merge into this one.
+                timer->due += timer->interval;
+                if (timer->due <= now) timer->due = now + timer->interval;
+                fill(msg, timer->window, WM_TIMER, timer->id,
+                     reinterpret_cast<LPARAM>(timer->procedure));
+                if (session::scripted()) session::timerDelivered();
+                return true;
+            }
+        }
+        const std::int64_t deadline = timersAllowed ? nextTimerDue() : INT64_MAX;
+        if (deadline == INT64_MAX && session::scripted() && session::giveUpWaiting()) continue;
+        BackendEvent event;
+        if (state.backend->waitEvent(deadline, event)) handleBackendEvent(event);
+    }
+}
+
+}  // namespace
+
+}  // namespace platform
+
+using namespace platform;
+
+BOOL WINAPI GetMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax) {
+    trace::Call call("GetMessageA");
+    call.raw(lpMsg ? "&MSG" : "NULL").handle(hWnd).integer(wMsgFilterMin).integer(wMsgFilterMax);
+    if (!lpMsg || (hWnd && !findWindow(hWnd))) return call.result(-1);
+    return call.result(nextMessage(*lpMsg) ? TRUE : FALSE);
+}
+
+BOOL WINAPI TranslateMessage(const MSG* lpMsg) {
+    trace::Call call("TranslateMessage");
+    call.raw(lpMsg ? "&MSG" : "NULL");
+    if (!lpMsg || (lpMsg->message != WM_KEYDOWN && lpMsg->message != WM_SYSKEYDOWN))
+        return call.result(FALSE);
+    // Characters for the keys whose character does not depend on a keyboard
+    // layout: letters, digits, space and the control keys that have one.
+    const WPARAM key = lpMsg->wParam;
+    const bool shift = desktop().keyDown[VK_SHIFT];
+    WPARAM character = 0;
+    if (key >= 'A' && key <= 'Z')
+        character = shift ? key : key - 'A' + 'a';
+    else if ((key >= '0' && key <= '9') || key == VK_SPACE || key == VK_RETURN ||
+             key == VK_ESCAPE || key == VK_BACK || key == VK_TAB)
+        character = key;
+    if (!character) return call.result(FALSE);
+    postMessage(lpMsg->hwnd, lpMsg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR, character,
+                lpMsg->lParam);
+    return call.result(TRUE);
+}
+
+LRESULT WINAPI DispatchMessageA(const MSG* lpMsg) {
+    trace::Call call("DispatchMessageA");
+    call.raw(lpMsg ? "&MSG" : "NULL");
+    if (!lpMsg) return call.result(0);
+    if (lpMsg->message == WM_TIMER && lpMsg->lParam) {
+        reinterpret_cast<TIMERPROC>(lpMsg->lParam)(lpMsg->hwnd, WM_TIMER, lpMsg->wParam,
+                                                    lpMsg->time);
+        return call.result(0);
+    }
+    Window* window = findWindow(lpMsg->hwnd);
+    if (!window) return call.result(0);
+    return call.result(sendMessage(*window, lpMsg->message, lpMsg->wParam, lpMsg->lParam));
+}
+
+BOOL WINAPI PostMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
+    trace::Call call("PostMessageA");
+    call.handle(hWnd).integer(Msg).hex(wParam).hex(static_cast<std::uint64_t>(lParam));
+    if (failing(Operation::PostMessageA) || (hWnd && !findWindow(hWnd))) return call.result(FALSE);
+    postMessage(hWnd, Msg, wParam, lParam);
+    return call.result(TRUE);
+}
+
+LRESULT WINAPI SendMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
+    trace::Call call("SendMessageA");
+    call.handle(hWnd).integer(Msg).hex(wParam).hex(static_cast<std::uint64_t>(lParam));
+    Window* window = findWindow(hWnd);
+    if (!window) return call.result(0);
+    return call.result(sendMessage(*window, Msg, wParam, lParam));
+}
+
+void WINAPI PostQuitMessage(int nExitCode) {
+    trace::Call call("PostQuitMessage");
+    call.integer(nExitCode);
+    desktop().quitPosted = true;
+    desktop().quitCode = nExitCode;
+}

@@ -1,0 +1,154 @@
+// Invalidation and the paint bracket.
+//
+// The update region is kept as one rectangle, the union of what was
+// invalidated. A window whose update region is not empty gets WM_PAINT
+// while it is visible and not minimised; one with an empty client area
+// still gets it when invalidated. BeginPaint erases through WM_ERASEBKGND
+// when the region was marked for erasing and empties the region; EndPaint
+// presents the client area, and saves it when captures are on.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "capture/png_file.h"
+#include "core/failures.h"
+#include "core/trace.h"
+#include "gdi32/device_context.h"
+#include "gdi32/gdi_objects.h"
+#include "raster/canvas.h"
+#include "user32/desktop.h"
+
+namespace platform {
+
+void invalidateWholeClient(Window& window, bool erase) {
+    window.update.invalid = true;
+    window.update.erase = window.update.erase || erase;
+    window.update.rect = RECT{0, 0, window.client.width, window.client.height};
+}
+
+bool paintPending(const Window& window) {
+    return window.alive && window.visible && window.state != WindowState::Minimized &&
+           window.update.invalid;
+}
+
+namespace {
+
+void saveCapture(Window& window) {
+    Desktop& state = desktop();
+    if (state.captureDir.empty() || window.client.width == 0 || window.client.height == 0) return;
+    char name[32];
+    std::snprintf(name, sizeof name, "/frame-%06u.png", ++state.captureCount);
+    std::string error;
+    if (!writePng(state.captureDir + name, window.framebuffer.canvas(), error)) {
+        std::fprintf(stderr, "PLATFORM_CAPTURE: %s\n", error.c_str());
+        std::exit(2);
+    }
+}
+
+}  // namespace
+
+}  // namespace platform
+
+using namespace platform;
+
+BOOL WINAPI InvalidateRect(HWND hWnd, const RECT* lpRect, BOOL bErase) {
+    trace::Call call("InvalidateRect");
+    call.handle(hWnd);
+    if (lpRect) {
+        char text[64];
+        std::snprintf(text, sizeof text, "{%d, %d, %d, %d}", static_cast<int>(lpRect->left),
+                      static_cast<int>(lpRect->top), static_cast<int>(lpRect->right),
+                      static_cast<int>(lpRect->bottom));
+        call.raw(text);
+    } else {
+        call.raw("NULL");
+    }
+    call.integer(bErase);
+    Window* window = findWindow(hWnd);
+    if (failing(Operation::InvalidateRect) || !window) return call.result(FALSE);
+    if (!lpRect) {
+        invalidateWholeClient(*window, bErase != FALSE);
+        return call.result(TRUE);
+    }
+    const RECT clipped{std::max(lpRect->left, LONG{0}), std::max(lpRect->top, LONG{0}),
+                       std::min(lpRect->right, LONG{window->client.width}),
+                       std::min(lpRect->bottom, LONG{window->client.height})};
+    if (clipped.left >= clipped.right || clipped.top >= clipped.bottom) return call.result(TRUE);
+    UpdateRegion& update = window->update;
+    if (!update.invalid) {
+        update.rect = clipped;
+    } else {
+        update.rect = RECT{std::min(update.rect.left, clipped.left),
+                           std::min(update.rect.top, clipped.top),
+                           std::max(update.rect.right, clipped.right),
+                           std::max(update.rect.bottom, clipped.bottom)};
+    }
+    update.invalid = true;
+    update.erase = update.erase || bErase;
+    return call.result(TRUE);
+}
+
+BOOL WINAPI UpdateWindow(HWND hWnd) {
+    trace::Call call("UpdateWindow");
+    call.handle(hWnd);
+    Window* window = findWindow(hWnd);
+    if (failing(Operation::UpdateWindow) || !window) return call.result(FALSE);
+    if (paintPending(*window)) sendMessage(*window, WM_PAINT, 0, 0);
+    return call.result(TRUE);
+}
+
+BOOL WINAPI GetClientRect(HWND hWnd, LPRECT lpRect) {
+    trace::Call call("GetClientRect");
+    call.handle(hWnd).raw(lpRect ? "&RECT" : "NULL");
+    Window* window = findWindow(hWnd);
+    if (failing(Operation::GetClientRect) || !window || !lpRect) return call.result(FALSE);
+    *lpRect = RECT{0, 0, window->client.width, window->client.height};
+    return call.result(TRUE);
+}
+
+HDC WINAPI BeginPaint(HWND hWnd, LPPAINTSTRUCT lpPaint) {
+    trace::Call call("BeginPaint");
+    call.handle(hWnd).raw(lpPaint ? "&PAINTSTRUCT" : "NULL");
+    Window* window = findWindow(hWnd);
+    if (!window || !lpPaint) return call.result(HDC{});
+    // The region is emptied even when the operation is made to fail, so that
+    // a failing BeginPaint cannot keep WM_PAINT coming for ever.
+    if (failing(Operation::BeginPaint)) {
+        window->update = UpdateRegion{};
+        return call.result(HDC{});
+    }
+    *lpPaint = PAINTSTRUCT{};
+    lpPaint->hdc = window->dc;
+    lpPaint->rcPaint = window->update.rect;
+    lpPaint->fErase = FALSE;
+    // The erase sees the region it is to fill; it is emptied afterwards.
+    if (window->update.erase)
+        lpPaint->fErase = sendMessage(*window, WM_ERASEBKGND, reinterpret_cast<WPARAM>(window->dc),
+                                      0) == 0
+                              ? TRUE
+                              : FALSE;
+    window->update = UpdateRegion{};
+    return call.result(window->dc);
+}
+
+BOOL WINAPI EndPaint(HWND hWnd, const PAINTSTRUCT* lpPaint) {
+    trace::Call call("EndPaint");
+    call.handle(hWnd).raw(lpPaint ? "&PAINTSTRUCT" : "NULL");
+    if (Window* window = findWindow(hWnd)) {
+        if (window->ownsBackendWindow) desktop().backend->present(window->framebuffer.canvas());
+        saveCapture(*window);
+    }
+    return call.result(TRUE);
+}
+
+int WINAPI FillRect(HDC hDC, const RECT* lprc, HBRUSH hbr) {
+    trace::Call call("FillRect");
+    call.handle(hDC).raw(lprc ? "&RECT" : "NULL").handle(hbr);
+    gdi::DeviceContext* context = gdi::findDeviceContext(hDC);
+    const gdi::Brush* brush = gdi::findBrush(hbr);
+    if (failing(Operation::FillRect) || !context || !lprc || !brush) return call.result(0);
+    if (!brush->hollow)
+        raster::fillRect(context->target->canvas(), lprc->left, lprc->top, lprc->right,
+                         lprc->bottom, raster::pixelFromColorref(brush->colour));
+    return call.result(1);
+}

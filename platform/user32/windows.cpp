@@ -1,0 +1,224 @@
+// Windows: creation with the platform's creation messages, showing in the
+// four states, destruction, and the calls into window procedures.
+#include <algorithm>
+#include <cstring>
+#include <strings.h>
+
+#include "core/failures.h"
+#include "core/handles.h"
+#include "core/text.h"
+#include "core/trace.h"
+#include "gdi32/device_context.h"
+#include "user32/desktop.h"
+
+namespace platform {
+
+Desktop& desktop() {
+    static Desktop state;
+    return state;
+}
+
+Window* findWindow(HWND handle) {
+    if (handleKind(handle) != HandleKind::Window) return nullptr;
+    const std::uint32_t index = handleIndex(handle);
+    auto& windows = desktop().windows;
+    if (index == 0 || index > windows.size()) return nullptr;
+    Window* window = windows[index - 1].get();
+    return window->alive ? window : nullptr;
+}
+
+Window* mainWindow() {
+    for (auto& window : desktop().windows)
+        if (window->alive) return window.get();
+    return nullptr;
+}
+
+const char* recordOfLParam(UINT message) {
+    switch (message) {
+        case WM_GETMINMAXINFO:
+            return "&MINMAXINFO";
+        case WM_NCCREATE:
+        case WM_CREATE:
+            return "&CREATESTRUCT";
+        case WM_NCCALCSIZE:
+            return "&RECT";
+        default:
+            return nullptr;
+    }
+}
+
+LRESULT sendMessage(Window& window, UINT message, WPARAM wParam, LPARAM lParam) {
+    trace::windowProcedureCalled(window.handle, message, wParam, lParam, recordOfLParam(message));
+    const LRESULT result = window.procedure(window.handle, message, wParam, lParam);
+    trace::windowProcedureReturned(result);
+    return result;
+}
+
+void setClientSize(Window& window, ClientSize client) {
+    window.client = client;
+    window.framebuffer.resize(client.width, client.height);
+}
+
+void destroyWindow(Window& window) {
+    if (!window.alive || window.handle == nullptr) return;
+    HWND handle = window.handle;
+    // Mark first, so that a DestroyWindow from inside WM_DESTROY does nothing.
+    const bool wasVisible = window.visible;
+    window.visible = false;
+    sendMessage(window, WM_DESTROY, 0, 0);
+    auto& timers = desktop().timers;
+    timers.erase(std::remove_if(timers.begin(), timers.end(),
+                                [&](const Timer& t) { return t.window == handle; }),
+                 timers.end());
+    sendMessage(window, WM_NCDESTROY, 0, 0);
+    window.alive = false;
+    gdi::destroyDeviceContext(window.dc);
+    window.dc = nullptr;
+    window.framebuffer.resize(0, 0);
+    if (window.ownsBackendWindow) desktop().backend->destroyWindow();
+    (void)wasVisible;
+}
+
+}  // namespace platform
+
+using namespace platform;
+
+HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName,
+                            DWORD dwStyle, int X, int Y, int nWidth, int nHeight,
+                            HWND hWndParent, HMENU hMenu, HINSTANCE hInstance, LPVOID lpParam) {
+    trace::Call call("CreateWindowExA");
+    call.hex(dwExStyle).text(lpClassName).text(lpWindowName).hex(dwStyle).integer(X).integer(Y);
+    call.integer(nWidth).integer(nHeight).handle(hWndParent).handle(hMenu).handle(hInstance);
+    call.handle(lpParam);
+    if (failing(Operation::CreateWindowExA) || !lpClassName) return call.result(HWND{});
+
+    Desktop& state = desktop();
+    const auto found = std::find_if(state.classes.begin(), state.classes.end(), [&](auto& c) {
+        return strcasecmp(c.name.c_str(), lpClassName) == 0;
+    });
+    if (found == state.classes.end()) return call.result(HWND{});
+
+    auto window = std::make_unique<Window>();
+    window->handle = makeHandle<HWND>(HandleKind::Window,
+                                      static_cast<std::uint32_t>(state.windows.size() + 1));
+    window->className = found->name;
+    window->classStyle = found->style;
+    window->procedure = found->procedure;
+    window->background = found->background;
+    window->caption = lpWindowName ? lpWindowName : "";
+    window->style = dwStyle;
+    const int outerWidth = nWidth == CW_USEDEFAULT ? 800 : nWidth;
+    const int outerHeight = nHeight == CW_USEDEFAULT ? 600 : nHeight;
+    ClientSize client{std::max(0, outerWidth - 2 * kFrameSide),
+                      std::max(0, outerHeight - kFrameTop - kFrameBottom)};
+    const bool first = mainWindow() == nullptr;
+    if (first && state.firstClientOverride.width >= 0) client = state.firstClientOverride;
+    window->restoredClient = client;
+    setClientSize(*window, client);
+    window->dc = gdi::createDeviceContext(window->framebuffer);
+    invalidateWholeClient(*window, true);
+    state.windows.push_back(std::move(window));
+    Window& created = *state.windows.back();
+
+    if (first) {
+        created.ownsBackendWindow =
+            state.backend->createWindow(utf8FromCp1250(created.caption), client);
+    }
+
+    MINMAXINFO limits{};
+    limits.ptMaxSize = {kMaximizedClient.width, kMaximizedClient.height + kFrameTop};
+    limits.ptMaxTrackSize = {16384, 16384};
+    sendMessage(created, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+    CREATESTRUCTA create{lpParam, hInstance, hMenu, hWndParent, nHeight, nWidth, Y, X,
+                         static_cast<LONG>(dwStyle), lpWindowName, lpClassName, dwExStyle};
+    if (!sendMessage(created, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&create))) {
+        sendMessage(created, WM_NCDESTROY, 0, 0);
+        created.alive = false;
+        created.handle = nullptr;
+        gdi::destroyDeviceContext(created.dc);
+        if (created.ownsBackendWindow) state.backend->destroyWindow();
+        return call.result(HWND{});
+    }
+    RECT bounds{0, 0, client.width, client.height};
+    sendMessage(created, WM_NCCALCSIZE, FALSE, reinterpret_cast<LPARAM>(&bounds));
+    if (sendMessage(created, WM_CREATE, 0, reinterpret_cast<LPARAM>(&create)) == -1) {
+        destroyWindow(created);
+        return call.result(HWND{});
+    }
+    HWND handle = created.handle;
+    if (dwStyle & WS_VISIBLE) ShowWindow(handle, SW_SHOW);
+    return call.result(handle);
+}
+
+BOOL WINAPI DestroyWindow(HWND hWnd) {
+    trace::Call call("DestroyWindow");
+    call.handle(hWnd);
+    Window* window = findWindow(hWnd);
+    if (failing(Operation::DestroyWindow) || !window) return call.result(FALSE);
+    destroyWindow(*window);
+    return call.result(TRUE);
+}
+
+BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow) {
+    trace::Call call("ShowWindow");
+    call.handle(hWnd).integer(nCmdShow);
+    Window* window = findWindow(hWnd);
+    if (!window) return call.result(FALSE);
+    const BOOL wasVisible = window->visible ? TRUE : FALSE;
+    Backend& backend = *desktop().backend;
+
+    WindowState target;
+    switch (nCmdShow) {
+        case SW_HIDE:
+            target = WindowState::Hidden;
+            break;
+        case SW_SHOWMINIMIZED:
+        case SW_MINIMIZE:
+        case SW_SHOWMINNOACTIVE:
+            target = WindowState::Minimized;
+            break;
+        case SW_SHOWMAXIMIZED:
+            target = WindowState::Maximized;
+            break;
+        case SW_RESTORE:
+        case SW_SHOWNORMAL:
+            target = WindowState::Normal;
+            break;
+        default:  // SW_SHOW and the like keep a shown window's state
+            target = window->visible ? window->state : WindowState::Normal;
+            break;
+    }
+
+    if (target == WindowState::Hidden) {
+        if (window->visible) {
+            sendMessage(*window, WM_SHOWWINDOW, FALSE, 0);
+            window->visible = false;
+            if (window->ownsBackendWindow) backend.setState(WindowState::Hidden, window->client);
+        }
+        return call.result(wasVisible);
+    }
+
+    if (!window->visible) {
+        sendMessage(*window, WM_SHOWWINDOW, TRUE, 0);
+        window->visible = true;
+    }
+    const bool changed = target != window->state || !window->shownOnce;
+    window->state = target;
+    if (changed) {
+        WPARAM kind = SIZE_RESTORED;
+        if (target == WindowState::Minimized) {
+            setClientSize(*window, {0, 0});
+            kind = SIZE_MINIMIZED;
+        } else if (target == WindowState::Maximized) {
+            setClientSize(*window, kMaximizedClient);
+            kind = SIZE_MAXIMIZED;
+        } else {
+            setClientSize(*window, window->restoredClient);
+        }
+        if (target != WindowState::Minimized) invalidateWholeClient(*window, true);
+        window->shownOnce = true;
+        sendMessage(*window, WM_SIZE, kind, MAKELPARAM(window->client.width, window->client.height));
+    }
+    if (window->ownsBackendWindow) backend.setState(target, window->client);
+    return call.result(wasVisible);
+}
