@@ -40,7 +40,7 @@ bool readSettings(Settings& settings, std::string& error) {
             return false;
         }
     }
-    if (const char* value = variable("PLATFORM_SCRIPT")) {
+    if (const char* value = std::getenv("PLATFORM_SCRIPT")) {
         std::vector<ScriptStep> steps;
         std::string why;
         if (!parseScript(value, steps, why)) {

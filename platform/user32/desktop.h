@@ -69,6 +69,7 @@ struct Desktop {
     bool keyDown[256] = {};
     std::string captureDir;
     unsigned captureCount = 0;
+    unsigned exposures = 0;  // Exposed events handled, so that a session can wait for one
     ClientSize firstClientOverride{-1, -1};
     ATOM nextAtom = 0xC000;
 };

@@ -55,6 +55,7 @@ void handleBackendEvent(const BackendEvent& event) {
                      window->state == WindowState::Maximized ? SIZE_MAXIMIZED : SIZE_RESTORED);
             break;
         case Kind::Exposed:
+            ++desktop().exposures;
             if (window->visible) invalidateWholeClient(*window, true);
             break;
         case Kind::Minimized:

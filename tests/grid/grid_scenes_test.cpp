@@ -1,0 +1,155 @@
+// The three grid scenes' transforms: the tilting grid's corners and the
+// wave's worked example, point by point.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "grid.h"
+
+namespace {
+
+std::uint32_t bits(float value) { return std::bit_cast<std::uint32_t>(value); }
+
+const GridConstants kMeshtilt = {15, 200, 0.05f, tiltingGridTransform};
+const GridConstants kWavetilt = {51, 200, 0.02f, waveGridTransform};
+
+// Sets up a scene as its program does, advanced by `ticks`, for a client
+// area with the given centre.
+void prepare(const GridConstants& constants, int ticks, float cx, float cy) {
+    useGridConstants(constants);
+    angle = 0.0f;
+    turnedGridConstants();
+    for (int i = 0; i < ticks; ++i) gridTickAction();
+    gridPrePaintStep();
+    centerX = cx;
+    centerY = cy;
+}
+
+POINT vertex(const GridConstants& constants, int column, int row) {
+    ModelPoint point{gridX(column, gridStep), gridY(row, gridStep), 0.0f};
+    constants.pointTransform(point);
+    return projectPoint(point, constants.scale, centerX, centerY);
+}
+
+TEST(TurnedGrids, FirstEntryConstants) {
+    prepare(kMeshtilt, 0, 400, 300);
+    EXPECT_EQ(bits(cos45), 0x3F3504F3u);
+    EXPECT_EQ(bits(sin45), 0x3F3504F3u);
+    EXPECT_EQ(bits(gridStep), 0x3E088889u);
+    useGridConstants(kWavetilt);
+    turnedGridConstants();
+    EXPECT_EQ(bits(gridStep), 0x3D20A0A1u);
+}
+
+TEST(TiltingGrid, CornersFollowTheTilt) {
+    struct Case {
+        int ticks;
+        float cx, cy;
+        POINT left, top, right, bottom;  // grid corners (-1,1), (1,1), (1,-1), (-1,-1)
+    };
+    const Case cases[] = {
+        {0, 400, 300, {117, 300}, {400, 17}, {682, 300}, {400, 582}},
+        {31, 400, 300, {117, 300}, {400, 294}, {682, 300}, {400, 305}},
+        {32, 400, 300, {117, 300}, {400, 308}, {682, 300}, {400, 291}},
+        {63, 400, 300, {117, 300}, {400, 582}, {682, 300}, {400, 17}},
+        // 785 x 561: the top corner computes to -2.84 and truncates to -2.
+        {0, 392, 280, {109, 280}, {392, -2}, {674, 280}, {392, 562}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ticks);
+        prepare(kMeshtilt, c.ticks, c.cx, c.cy);
+        const auto expectAt = [](POINT actual, POINT expected) {
+            EXPECT_EQ(actual.x, expected.x);
+            EXPECT_EQ(actual.y, expected.y);
+        };
+        expectAt(vertex(kMeshtilt, 0, 0), c.left);
+        expectAt(vertex(kMeshtilt, 15, 0), c.top);
+        expectAt(vertex(kMeshtilt, 15, 15), c.right);
+        expectAt(vertex(kMeshtilt, 0, 15), c.bottom);
+    }
+}
+
+TEST(WaveSurface, WorkedExampleStepByStep) {
+    const float step = gridStepFor(51);
+    const float x = gridX(25, step);
+    const float y = gridY(0, step);
+    EXPECT_NEAR(x, -0.019607808, 5e-10);
+    EXPECT_EQ(y, 1.0f);
+
+    const float scaledSquared = (float)(((double)x * x + (double)y * y) * (double)waveFactor);
+    const float root = (float)std::sqrt((double)scaledSquared);
+    EXPECT_NEAR(scaledSquared, 100.03844, 5e-6);
+    EXPECT_NEAR(root, 10.001922, 5e-7);
+    EXPECT_NEAR(waveHeight(x, y), -0.20950614, 5e-9);
+
+    prepare(kWavetilt, 0, 400, 300);
+    ModelPoint turned{x, y, 0.0f};
+    rotateXY(turned, cos45, sin45);
+    EXPECT_NEAR(turned.x, -0.72097158, 5e-9);
+    EXPECT_NEAR(turned.y, 0.69324195, 5e-9);
+    EXPECT_EQ(vertex(kWavetilt, 25, 0).x, 255);
+    EXPECT_EQ(vertex(kWavetilt, 25, 0).y, 161);
+
+    prepare(kWavetilt, 10, 400, 300);
+    EXPECT_NEAR(angle, 0.19999997, 5e-9);
+    EXPECT_NEAR(angleCos, 0.98006660, 5e-9);
+    EXPECT_NEAR(angleSin, 0.19866930, 5e-9);
+    ModelPoint tilted{x, y, 0.0f};
+    waveGridTransform(tilted);
+    EXPECT_NEAR(tilted.y, 0.72104573, 5e-9);
+    EXPECT_EQ(vertex(kWavetilt, 25, 0).x, 255);
+    EXPECT_EQ(vertex(kWavetilt, 25, 0).y, 155);
+}
+
+TEST(WaveSurface, VertexNearTheCentreAndTheDiagonalCorners) {
+    const float step = gridStepFor(51);
+    EXPECT_NEAR(waveHeight(gridX(25, step), gridY(25, step)), 0.24045, 5e-6);
+    EXPECT_NEAR(waveHeight(-1.0f, 1.0f), -0.00124, 5e-6);
+    struct Case {
+        int ticks;
+        int y;
+    };
+    for (const Case& c : {Case{0, 300}, Case{10, 309}, Case{79, 348}}) {
+        prepare(kWavetilt, c.ticks, 400, 300);
+        EXPECT_EQ(vertex(kWavetilt, 25, 25).x, 394) << c.ticks;
+        EXPECT_EQ(vertex(kWavetilt, 25, 25).y, c.y) << c.ticks;
+    }
+    // The corners on the tilt axis sit one row above the centre row whenever
+    // the tilt's sine is positive, and on it otherwise.
+    for (int ticks = 0; ticks < 400; ++ticks) {
+        prepare(kWavetilt, ticks, 400, 300);
+        const int expectedY = angleSin > 0.0f ? 299 : 300;
+        EXPECT_EQ(vertex(kWavetilt, 0, 0).x, 117) << ticks;
+        EXPECT_EQ(vertex(kWavetilt, 0, 0).y, expectedY) << ticks;
+        EXPECT_EQ(vertex(kWavetilt, 51, 51).x, 682) << ticks;
+        EXPECT_EQ(vertex(kWavetilt, 51, 51).y, expectedY) << ticks;
+    }
+}
+
+TEST(WaveSurface, HeightsStayWithinTheirRange) {
+    const float step = gridStepFor(51);
+    float low = 1.0f, high = -1.0f;
+    for (int row = 0; row <= 51; ++row)
+        for (int column = 0; column <= 51; ++column) {
+            const float h = waveHeight(gridX(column, step), gridY(row, step));
+            low = std::min(low, h);
+            high = std::max(high, h);
+        }
+    EXPECT_NEAR(low, -0.24999, 5e-6);
+    EXPECT_NEAR(high, 0.24994, 5e-6);
+}
+
+TEST(WaveSurface, EdgeOnEveryPointLiesNearTheCentreRow) {
+    prepare(kWavetilt, 79, 400, 300);
+    EXPECT_NEAR(angle, 1.5799991, 5e-8);
+    for (int row = 0; row <= 51; ++row)
+        for (int column = 0; column <= 51; ++column) {
+            const POINT p = vertex(kWavetilt, column, row);
+            EXPECT_LE(std::abs(p.y - 300), 53) << column << "," << row;
+        }
+}
+
+}  // namespace
