@@ -7,6 +7,7 @@
 #include <string>
 
 #include "grid.h"
+#include "grid_frames.h"
 #include "program_run.h"
 
 namespace {
@@ -37,25 +38,10 @@ std::vector<DrawCall> unturnedFrame(int cx, int cy) {
     return calls;
 }
 
-// The grid turned to `turn`, about (cx, cy), computed in this process.
+const GridConstants kGridspin = {50, 200, 0.01f, rotatingGridTransform};
+
 std::vector<DrawCall> turnedFrame(float turn, int cx, int cy) {
-    const float step = gridStepFor(50);
-    const float c = singleCos(turn), s = singleSin(turn);
-    std::vector<DrawCall> calls;
-    const auto add = [&](bool lineTo, float x, float y) {
-        ModelPoint point{x, y, 0.0f};
-        rotateXY(point, c, s);
-        const POINT device = projectPoint(point, 200, (float)cx, (float)cy);
-        calls.push_back({lineTo, device.x, device.y});
-    };
-    for (int i = 0; i <= 50; ++i)
-        for (int j = 0; j < 50; ++j) {
-            add(false, gridX(j, step), gridY(i, step));
-            add(true, gridX(j + 1, step), gridY(i, step));
-            add(false, gridX(i, step), gridY(j, step));
-            add(true, gridX(i, step), gridY(j + 1, step));
-        }
-    return calls;
+    return testing_support::gridFrame(kGridspin, turn, cx, cy);
 }
 
 ProgramRun run(const std::string& name, std::map<std::string, std::string> settings,
@@ -300,23 +286,11 @@ TEST(Gridspin, WithoutATimerTheFirstFrameStays) {
 }
 
 TEST(GridspinLongRun, StopsTurningAtTwoToTheEighteenth) {
-    const auto frameAfter = [](long ticks) {
-        const std::string script =
-            "minimize; ticks " + std::to_string(ticks) + "; trace TRACE; restore";
-        const auto dir = scratchDir("long-run");
-        std::string withPath = script;
-        withPath.replace(withPath.find("TRACE"), 5, (dir / "after.txt").string());
-        const ProgramRun result =
-            runProgram("gridspin", {{"PLATFORM_SCRIPT", withPath}, {"PLATFORM_TRACE", ""}}, dir);
-        EXPECT_EQ(result.exitCode, 0) << result.errorOutput;
-        const auto frames = framesOf(testing_support::readLines(dir / "after.txt"));
-        EXPECT_EQ(frames.size(), 1u);
-        return frames.empty() ? std::vector<DrawCall>{} : frames[0];
-    };
-    const auto stopped = frameAfter(22918663);
+    using testing_support::frameAfterMinimisedRun;
+    const auto stopped = frameAfterMinimisedRun("gridspin", 22918663, "long-run");
     EXPECT_EQ(stopped, turnedFrame(262144.0f, 392, 280));
-    EXPECT_EQ(frameAfter(22918663 + 5000), stopped);
-    EXPECT_NE(frameAfter(22918662), stopped);
+    EXPECT_EQ(frameAfterMinimisedRun("gridspin", 22918663 + 5000, "long-run"), stopped);
+    EXPECT_NE(frameAfterMinimisedRun("gridspin", 22918662, "long-run"), stopped);
 }
 
 }  // namespace
