@@ -116,32 +116,22 @@ void Call::end() {
     writer.depth = depth_;
 }
 
-Call& Call::integer(std::int64_t value) {
-    if (on_) appendArgument(writer.open[depth_], std::to_string(value));
-    return *this;
+void Call::addInteger(std::int64_t value) {
+    appendArgument(writer.open[depth_], std::to_string(value));
 }
 
-Call& Call::hex(std::uint64_t value) {
-    if (on_) appendArgument(writer.open[depth_], hexText(value));
-    return *this;
+void Call::addHex(std::uint64_t value) { appendArgument(writer.open[depth_], hexText(value)); }
+
+void Call::addHandle(const void* value) {
+    appendArgument(writer.open[depth_],
+                   value ? hexText(reinterpret_cast<std::uintptr_t>(value)) : "NULL");
 }
 
-Call& Call::handle(const void* value) {
-    if (on_)
-        appendArgument(writer.open[depth_],
-                       value ? hexText(reinterpret_cast<std::uintptr_t>(value)) : "NULL");
-    return *this;
+void Call::addText(const char* value) {
+    appendArgument(writer.open[depth_], value ? quotedForTrace(value) : "NULL");
 }
 
-Call& Call::text(const char* value) {
-    if (on_) appendArgument(writer.open[depth_], value ? quotedForTrace(value) : "NULL");
-    return *this;
-}
-
-Call& Call::raw(std::string_view value) {
-    if (on_) appendArgument(writer.open[depth_], value);
-    return *this;
-}
+void Call::addRaw(std::string_view value) { appendArgument(writer.open[depth_], value); }
 
 void Call::setResultInteger(std::int64_t value) {
     if (writer.file) writer.open[depth_].result = std::to_string(value);

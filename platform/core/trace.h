@@ -37,11 +37,27 @@ public:
     Call(const Call&) = delete;
     Call& operator=(const Call&) = delete;
 
-    Call& integer(std::int64_t value);
-    Call& hex(std::uint64_t value);
-    Call& handle(const void* value);
-    Call& text(const char* value);
-    Call& raw(std::string_view value);
+    // Each argument costs a test of a flag when the trace is off.
+    Call& integer(std::int64_t value) {
+        if (on_) addInteger(value);
+        return *this;
+    }
+    Call& hex(std::uint64_t value) {
+        if (on_) addHex(value);
+        return *this;
+    }
+    Call& handle(const void* value) {
+        if (on_) addHandle(value);
+        return *this;
+    }
+    Call& text(const char* value) {
+        if (on_) addText(value);
+        return *this;
+    }
+    Call& raw(std::string_view value) {
+        if (on_) addRaw(value);
+        return *this;
+    }
 
     // Records the result and hands it back, so an operation can end with
     // `return call.result(value);`.
@@ -59,6 +75,11 @@ public:
 private:
     void begin(const char* name);
     void end();
+    void addInteger(std::int64_t value);
+    void addHex(std::uint64_t value);
+    void addHandle(const void* value);
+    void addText(const char* value);
+    void addRaw(std::string_view value);
     void setResultInteger(std::int64_t value);
     void setResultHandle(const void* value);
 

@@ -71,8 +71,11 @@ void drawLine(Canvas canvas, IntPoint from, IntPoint to, Pixel colour) {
     if (kLo >= kHi) return;
 
     // The minor coordinate is monotonic in k: narrow the range to the steps
-    // where it lies inside the canvas too.
-    if (line.dv >= 0) {
+    // where it lies inside the canvas too. A segment with both ends inside
+    // needs no search, which is the common case.
+    const bool inside = canvas.contains(from.x, from.y) && canvas.contains(to.x, to.y);
+    if (inside) {
+    } else if (line.dv >= 0) {
         kLo = firstTrue(kLo, kHi, [&](std::int64_t k) { return line.minorAt(k) >= 0; });
         kHi = firstTrue(kLo, kHi, [&](std::int64_t k) { return line.minorAt(k) >= vLimit; });
     } else {
@@ -84,10 +87,15 @@ void drawLine(Canvas canvas, IntPoint from, IntPoint to, Pixel colour) {
     // Walk the visible steps with an exact remainder: numerator = v * denominator - remainder.
     const std::int64_t denominator = 2 * line.steps;
     const std::int64_t increment = 2 * line.dv;
-    const Int128 numerator = Int128(2) * kLo * line.dv - line.steps;
-    Int128 q = ceilDiv(numerator, denominator);
-    std::int64_t remainder = static_cast<std::int64_t>(q * denominator - numerator);
-    std::int64_t v = line.v0 + static_cast<std::int64_t>(q);
+    // At k = 0 the numerator is -steps: v starts at v0 with remainder steps.
+    std::int64_t v = line.v0;
+    std::int64_t remainder = line.steps;
+    if (kLo > 0) {
+        const Int128 numerator = Int128(2) * kLo * line.dv - line.steps;
+        const Int128 q = ceilDiv(numerator, denominator);
+        remainder = static_cast<std::int64_t>(q * denominator - numerator);
+        v += static_cast<std::int64_t>(q);
+    }
     std::int64_t u = line.u0 + line.uSign * kLo;
     for (std::int64_t k = kLo; k < kHi; ++k) {
         const int x = static_cast<int>(xMajor ? u : v);

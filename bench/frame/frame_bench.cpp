@@ -1,0 +1,82 @@
+// One frame of each grid program: the point evaluations alone, and the
+// whole paint (erase, sweep, every MoveToEx and LineTo) into the
+// framebuffer of a 784 x 561 client area on the headless layer.
+#include <benchmark/benchmark.h>
+
+#include "grid.h"
+#include "headless/headless_backend.h"
+#include "user32/desktop.h"
+
+namespace {
+
+const GridConstants kGridspin = {50, 200, 0.01f, rotatingGridTransform};
+const GridConstants kMeshtilt = {15, 200, 0.05f, tiltingGridTransform};
+const GridConstants kWavetilt = {51, 200, 0.02f, waveGridTransform};
+
+void prepare(const GridConstants& constants) {
+    useGridConstants(constants);
+    turnedGridConstants();
+    angle = 0.7f;
+    gridPrePaintStep();
+    centerX = 392.0f;
+    centerY = 280.0f;
+}
+
+// The sweep's points without the drawing calls.
+void pointEvaluations(benchmark::State& state, const GridConstants& constants) {
+    prepare(constants);
+    const int n = constants.gridSize;
+    for (auto _ : state) {
+        long sum = 0;
+        const auto evaluate = [&](float x, float y) {
+            ModelPoint point{x, y, 0.0f};
+            constants.pointTransform(point);
+            const POINT device = projectPoint(point, constants.scale, centerX, centerY);
+            sum += device.x + device.y;
+        };
+        for (int i = 0; i <= n; ++i)
+            for (int j = 0; j < n; ++j) {
+                evaluate(gridX(j, gridStep), gridY(i, gridStep));
+                evaluate(gridX(j + 1, gridStep), gridY(i, gridStep));
+                evaluate(gridX(i, gridStep), gridY(j, gridStep));
+                evaluate(gridX(i, gridStep), gridY(j + 1, gridStep));
+            }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * 4 * n * (n + 1));
+}
+
+// A window of the program's class on the headless layer, painted through
+// the real animation cycle.
+void wholePaint(benchmark::State& state, const GridConstants& constants,
+                const SceneActions& scene) {
+    platform::desktop().backend = platform::createHeadlessBackend(true);
+    useGridConstants(constants);
+    bindAnimationCycle(scene, 100);
+    WNDCLASSA description{};
+    description.style = CS_HREDRAW | CS_VREDRAW | CS_OWNDC;
+    description.lpfnWndProc = animationCycle;
+    description.hbrBackground = (HBRUSH)GetStockObject(WHITE_BRUSH);
+    description.lpszClassName = "FrameBench";
+    RegisterClassA(&description);
+    HWND window = CreateWindowExA(0, "FrameBench", "", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
+                                  CW_USEDEFAULT, 800, 600, nullptr, nullptr, nullptr, nullptr);
+    ShowWindow(window, SW_SHOWNORMAL);
+    angle = 0.7f;
+    for (auto _ : state) {
+        InvalidateRect(window, nullptr, TRUE);
+        UpdateWindow(window);
+    }
+    DestroyWindow(window);
+    UnregisterClassA("FrameBench", nullptr);
+    state.SetItemsProcessed(state.iterations() * 2 * constants.gridSize * (constants.gridSize + 1));
+}
+
+BENCHMARK_CAPTURE(pointEvaluations, gridspin, kGridspin);
+BENCHMARK_CAPTURE(pointEvaluations, meshtilt, kMeshtilt);
+BENCHMARK_CAPTURE(pointEvaluations, wavetilt, kWavetilt);
+BENCHMARK_CAPTURE(wholePaint, gridspin, kGridspin, flatGridScene);
+BENCHMARK_CAPTURE(wholePaint, meshtilt, kMeshtilt, turnedGridScene);
+BENCHMARK_CAPTURE(wholePaint, wavetilt, kWavetilt, turnedGridScene);
+
+}  // namespace
