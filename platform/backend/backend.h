@@ -76,6 +76,11 @@ public:
     virtual void userResize(ClientSize client) = 0;
     virtual void userExpose() = 0;
     virtual void userSetState(WindowState state) = 0;
+    // How long, in milliseconds, the window system may take to carry out
+    // one of those actions before a scripted session gives up on it with an
+    // error. Zero for a backend whose events are queued before the call
+    // returns: once they are handled, nothing more can come.
+    virtual std::int64_t userActionPatience() const { return 0; }
 
     // A modal message box; caption and text are UTF-8.
     virtual void messageBox(const std::string& caption, const std::string& text,

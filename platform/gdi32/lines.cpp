@@ -1,6 +1,7 @@
 // MoveToEx and LineTo: the current position and straight segments with the
 // selected pen. A one-pixel pen follows the half-open line rule; a null pen
-// draws nothing. (Wider pens are stroked as paths are.)
+// draws nothing; wider pens are stroked as paths are. Inside a path bracket
+// both build the path instead of drawing.
 #include "core/failures.h"
 #include "core/trace.h"
 #include "gdi32/device_context.h"
@@ -16,6 +17,7 @@ BOOL WINAPI MoveToEx(HDC hdc, int x, int y, LPPOINT lppt) {
     if (failing(Operation::MoveToEx) || !context) return call.result(FALSE);
     if (lppt) *lppt = context->position;
     context->position = POINT{x, y};
+    gdi::startFigure(*context, context->position);
     return call.result(TRUE);
 }
 

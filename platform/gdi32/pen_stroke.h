@@ -13,4 +13,7 @@ void strokeSegment(Framebuffer& target, const Pen& pen, POINT from, POINT to);
 // While a path is being built, adds the segment to it and returns true.
 bool addLineToPath(DeviceContext& context, POINT from, POINT to);
 
+// While a path is being built, starts a new figure at `at`.
+void startFigure(DeviceContext& context, POINT at);
+
 }  // namespace platform::gdi

@@ -1,5 +1,8 @@
 // Adaptive flattening of cubic Bézier curves by halving.
 //
+// It splits only at t = 1/2 and never estimates a segment count up front; it
+// does not handle other kinds of curve.
+//
 // Pipeline, in order:
 //   1. Reject curves with a non-finite control point: they become p3 alone.
 //   2. If both inner control points are within the tolerance of the chord
@@ -10,8 +13,9 @@
 // Why the test in step 2 is enough: the curve lies in the convex hull of its
 // control points, and the distance to a segment is convex, so no curve point
 // is farther from the chord than the farthest control point. Conversely the
-// curve runs continuously from one end of the chord to the other, so above
-// every chord point there is a curve point no farther away than that. The
+// curve runs continuously from one end of the chord to the other, so its
+// shadow on the chord covers it, and above every chord point there is a
+// curve point within that same distance. The
 // test measures the distance to the segment, not to its line, so a curve that
 // overshoots its end points along the chord is still split.
 #include "raster/bezier.h"
@@ -30,9 +34,11 @@ constexpr int kMaxDepth = 16;
 static_assert(kMaxFlattenSegments == 1 << kMaxDepth);
 
 // Halving each term first keeps the sum finite for any two finite values.
-PointD midpoint(PointD a, PointD b) { return {0.5 * a.x + 0.5 * b.x, 0.5 * a.y + 0.5 * b.y}; }
+PointD midpoint(const PointD& a, const PointD& b) {
+    return {0.5 * a.x + 0.5 * b.x, 0.5 * a.y + 0.5 * b.y};
+}
 
-double distanceSquaredToSegment(PointD p, PointD a, PointD b) {
+double distanceSquaredToSegment(const PointD& p, const PointD& a, const PointD& b) {
     const double dx = b.x - a.x;
     const double dy = b.y - a.y;
     const double px = p.x - a.x;
@@ -45,8 +51,10 @@ double distanceSquaredToSegment(PointD p, PointD a, PointD b) {
     return ex * ex + ey * ey;
 }
 
-void flatten(PointD p0, PointD p1, PointD p2, PointD p3, double toleranceSquared, int depth,
-             std::vector<PointD>& out) {
+// The points go by reference: passed by value, gcc spills and reloads them
+// in a way that stalls on every call and makes flattening three times slower.
+void flatten(const PointD& p0, const PointD& p1, const PointD& p2, const PointD& p3,
+             double toleranceSquared, int depth, std::vector<PointD>& out) {
     // A distance that overflowed to infinity or NaN compares false here and
     // the piece is split further, which is the safe direction.
     const bool flat = distanceSquaredToSegment(p1, p0, p3) <= toleranceSquared &&
@@ -65,7 +73,9 @@ void flatten(PointD p0, PointD p1, PointD p2, PointD p3, double toleranceSquared
     flatten(mid, p123, p23, p3, toleranceSquared, depth + 1, out);
 }
 
-bool isFinite(PointD p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+bool isFinite(PointD p) {
+    return std::isfinite(p.x) && std::isfinite(p.y);
+}
 
 }  // namespace
 

@@ -1,5 +1,8 @@
 // Scanline polygon fill with the top-left rule, clipped to the canvas.
 //
+// It paints whole pixels in one colour: no coverage, no anti-aliasing, no
+// patterns.
+//
 // Pipeline, in order:
 //   1. Turn every contour into edges running downwards, dropping horizontal
 //      edges, edges whose rows miss the canvas and edges wholly to the right
@@ -28,7 +31,8 @@ namespace {
 // Edge::crossingAt is exact for vertices that are 32-bit integers, so the
 // quotient, and with it the crossing, is exact whenever the true crossing is
 // an integer. The wider exponent also keeps the product finite for any pair
-// of finite doubles.
+// of finite doubles. Its slower division costs little: measured, the fill's
+// time goes to painting and bookkeeping.
 static_assert(std::numeric_limits<long double>::digits >= 64,
               "polygon_fill needs long double with at least a 64-bit significand");
 
@@ -53,13 +57,18 @@ struct Crossing {
 };
 
 // The first canvas row or column at or after v, as a count in [0, limit].
+// Rounding up by hand rather than with std::ceil keeps a library call for
+// long double out of the inner loop.
 int firstIndexAtOrAfter(long double v, int limit) {
     if (!(v > 0)) return 0;
     if (v >= limit) return limit;
-    return static_cast<int>(std::ceil(v));
+    const int truncated = static_cast<int>(v);
+    return truncated < v ? truncated + 1 : truncated;
 }
 
-bool isFinite(const PointD& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+bool isFinite(const PointD& p) {
+    return std::isfinite(p.x) && std::isfinite(p.y);
+}
 
 void addEdge(std::vector<Edge>& edges, Canvas canvas, PointD from, PointD to) {
     if (from.y == to.y) return;
@@ -67,8 +76,8 @@ void addEdge(std::vector<Edge>& edges, Canvas canvas, PointD from, PointD to) {
     const PointD top = direction > 0 ? from : to;
     const PointD bottom = direction > 0 ? to : from;
 
-    // Spans end at the first crossing to their right, so an edge that lies
-    // entirely right of the canvas cannot change any canvas pixel.
+    // Only the crossings left of a pixel decide whether it is inside, so an
+    // edge lying entirely right of the canvas cannot change any canvas pixel.
     if (std::min(top.x, bottom.x) >= canvas.width) return;
 
     Edge edge{top.x,

@@ -1,20 +1,29 @@
 // Scanline stroking with a round pen, and the one-pixel pen on top of drawLine.
 //
+// The round pen's joins and caps come from nothing but the discs at the
+// segments' ends; there is no offsetting of curves, no other join or cap, and
+// no anti-aliasing.
+//
 // Pipeline of the wide stroke, in order:
 //   1. Turn every segment (with the closing one of a closed contour) into a
-//      capsule, the segment grown by the pen's radius; drop capsules whose
-//      bounding box misses the canvas and note each one's canvas rows
-//      [firstRow, endRow).
+//      capsule, the segment grown by the pen's radius, after cutting off the
+//      part of the segment beyond the pen's reach of the canvas and dropping
+//      segments with nothing left; note each capsule's canvas rows
+//      [ceil(top), ceil(bottom)), half-open so that the flat bottom edge of a
+//      horizontal capsule is out and its flat top edge in.
 //   2. Sort the capsules by their first row.
 //   3. For each canvas row that some capsule covers, update the active
 //      capsules and cut from the row the interval [left, right] that each
-//      one covers, as the columns [ceil(left), ceil(right)) clipped to the
-//      canvas.
+//      one covers, kept as the columns [ceil(left), ceil(right)) clipped to
+//      the canvas.
 //   4. Sort those column ranges, merge the overlapping ones and paint them, so
 //      every pixel of the row is painted at most once.
 //
 // The time is the number of segments plus, for each covered row, its active
 // capsules and painted pixels; the canvas alone bounds the rows and columns.
+//
+// Pipeline of the one-pixel pen, for each segment: cut it back to the 32-bit
+// range if it reaches beyond, round both ends, and draw it with drawLine.
 #include "raster/wide_stroke.h"
 
 #include <algorithm>
@@ -30,7 +39,9 @@ namespace {
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
-bool isFinite(PointD p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+bool isFinite(PointD p) {
+    return std::isfinite(p.x) && std::isfinite(p.y);
+}
 
 // The first canvas row or column at or after v, as a count in [0, limit].
 int firstIndexAtOrAfter(double v, int limit) {
@@ -50,27 +61,103 @@ struct Interval {
     }
 };
 
+// An axis-aligned box, [left, right] x [top, bottom].
+struct Box {
+    double left;
+    double top;
+    double right;
+    double bottom;
+
+    bool contains(PointD p) const {
+        return p.x >= left && p.x <= right && p.y >= top && p.y <= bottom;
+    }
+};
+
+// Cuts the segment back to the part inside the box; an end inside the box
+// stays exactly where it is. Returns false when nothing is left. Each step
+// moves one outside end onto the first side it is beyond, setting that
+// coordinate to the side exactly and interpolating the other, so a
+// horizontal or vertical segment keeps its exact row or column however far
+// its ends are. Differences are taken in halves so that ends near the limits
+// of double do not overflow.
+bool clipToBox(PointD& a, PointD& b, const Box& box) {
+    enum : unsigned { kLeft = 1, kRight = 2, kAbove = 4, kBelow = 8 };
+    const auto outside = [&](PointD p) {
+        return (p.x < box.left    ? kLeft
+                : p.x > box.right ? kRight
+                                  : 0u) |
+               (p.y < box.top      ? kAbove
+                : p.y > box.bottom ? kBelow
+                                   : 0u);
+    };
+    unsigned outsideA = outside(a), outsideB = outside(b);
+    // Each end needs at most two steps; rounding may add one more.
+    for (int step = 0; step < 6 && (outsideA | outsideB) != 0; ++step) {
+        if ((outsideA & outsideB) != 0) return false;
+        const bool moveA = outsideA != 0;
+        PointD& p = moveA ? a : b;
+        const PointD q = moveA ? b : a;
+        const unsigned sides = moveA ? outsideA : outsideB;
+        const double halfDx = 0.5 * q.x - 0.5 * p.x;
+        const double halfDy = 0.5 * q.y - 0.5 * p.y;
+        if ((sides & (kLeft | kRight)) != 0) {
+            const double x = (sides & kLeft) != 0 ? box.left : box.right;
+            p = {x, p.y + (x - p.x) / halfDx * halfDy};
+        } else {
+            const double y = (sides & kAbove) != 0 ? box.top : box.bottom;
+            p = {p.x + (y - p.y) / halfDy * halfDx, y};
+        }
+        (moveA ? outsideA : outsideB) = outside(p);
+    }
+    // Ends near the limits of double can still interpolate to infinity or
+    // NaN; such a segment is dropped.
+    return (outsideA | outsideB) == 0 && isFinite(a) && isFinite(b);
+}
+
 // The points within `radius` of the segment from a to b. A capsule is convex,
 // so a row meets it in one interval: the union of what the row cuts from the
-// two end discs and from the rectangle swept along the segment.
+// two end discs and from the rectangle swept along the segment. What does not
+// depend on the row is worked out once, when the capsule is made.
 struct Capsule {
     PointD a;
     PointD b;
+    double radius;
+    double dx;
+    double dy;
+    double lengthSquared;
+    // Half the width, along a row, of the band within `radius` of the
+    // segment's line; only for segments that are not horizontal.
+    double bandHalfWidth;
     int firstRow;
     int endRow;
 
-    Interval cutAt(double y, double radius) const {
+    static Capsule make(PointD a, PointD b, double radius, int canvasHeight) {
+        const double dx = b.x - a.x;
+        const double dy = b.y - a.y;
+        const double lengthSquared = dx * dx + dy * dy;
+        return {a,
+                b,
+                radius,
+                dx,
+                dy,
+                lengthSquared,
+                dy != 0 ? (radius * std::sqrt(lengthSquared)) / std::abs(dy) : 0,
+                firstIndexAtOrAfter(std::min(a.y, b.y) - radius, canvasHeight),
+                firstIndexAtOrAfter(std::max(a.y, b.y) + radius, canvasHeight)};
+    }
+
+    Interval cutAt(double y) const {
         Interval cut;
-        addDisc(cut, a, y, radius);
-        addDisc(cut, b, y, radius);
-        addRectangle(cut, y, radius);
+        addDisc(cut, a, y);
+        addDisc(cut, b, y);
+        addRectangle(cut, y);
         return cut;
     }
 
-private:
-    static void addDisc(Interval& cut, PointD centre, double y, double radius) {
-        const double dy = y - centre.y;
-        const double halfSquared = radius * radius - dy * dy;
+  private:
+    void addDisc(Interval& cut, PointD centre, double y) const {
+        const double rise = y - centre.y;
+        const double halfSquared = radius * radius - rise * rise;
         if (halfSquared < 0) return;
         const double half = std::sqrt(halfSquared);
         cut.include(centre.x - half, centre.x + half);
@@ -80,25 +167,21 @@ private:
     // the segment's line meets the slab 0 <= dot(p - a, d) <= |d|^2 across
     // it. Products come before divisions so that a row through pixel centres
     // and an integer segment give exact bounds where exactness is possible.
-    void addRectangle(Interval& cut, double y, double radius) const {
-        const double dx = b.x - a.x;
-        const double dy = b.y - a.y;
-        const double lengthSquared = dx * dx + dy * dy;
+    void addRectangle(Interval& cut, double y) const {
         if (!(lengthSquared > 0)) return;
-        const double ry = y - a.y;
+        const double rise = y - a.y;
 
         double bandLeft = -kInfinity, bandRight = kInfinity;
         if (dy != 0) {
-            const double centre = a.x + (ry * dx) / dy;
-            const double half = (radius * std::sqrt(lengthSquared)) / std::abs(dy);
-            bandLeft = centre - half;
-            bandRight = centre + half;
-        } else if (std::abs(ry) > radius) {
+            const double centre = a.x + (rise * dx) / dy;
+            bandLeft = centre - bandHalfWidth;
+            bandRight = centre + bandHalfWidth;
+        } else if (std::abs(rise) > radius) {
             return;
         }
 
         double slabLeft = -kInfinity, slabRight = kInfinity;
-        const double along = ry * dy;
+        const double along = rise * dy;
         if (dx != 0) {
             const double u0 = -along / dx;
             const double u1 = (lengthSquared - along) / dx;
@@ -119,59 +202,31 @@ struct ColumnRange {
     int end;
 };
 
+// Only the part of the segment within reach of the canvas is kept: cutting
+// off what lies more than the radius outside changes no canvas pixel, drops
+// segments that cannot touch the canvas, and keeps the arithmetic of the
+// rest far from overflow and from the rounding of huge coordinates.
 void addCapsule(std::vector<Capsule>& capsules, Canvas canvas, PointD a, PointD b, double radius) {
     if (!isFinite(a) || !isFinite(b)) return;
-    if (std::max(a.x, b.x) + radius < 0 || std::min(a.x, b.x) - radius > canvas.width) return;
-    Capsule capsule{a, b, firstIndexAtOrAfter(std::min(a.y, b.y) - radius, canvas.height),
-                    firstIndexAtOrAfter(std::max(a.y, b.y) + radius, canvas.height)};
+    const double reach = radius + 1;
+    const Box nearCanvas{-reach, -reach, canvas.width + reach, canvas.height + reach};
+    if (!clipToBox(a, b, nearCanvas)) return;
+    const Capsule capsule = Capsule::make(a, b, radius, canvas.height);
     if (capsule.firstRow < capsule.endRow) capsules.push_back(capsule);
 }
 
 // Rounds half up rather than away from zero, so that moving a figure by whole
 // pixels moves its pixels by the same amount on both sides of zero.
-std::int32_t roundToInt(double v) { return static_cast<std::int32_t>(std::floor(v + 0.5)); }
-
-// Cuts the segment back to the box of points whose rounding fits in 32 bits,
-// by the parametric clipping of each coordinate in turn. Returns false when
-// nothing of it is left.
-bool clipTo32Bits(PointD& a, PointD& b) {
-    constexpr double kLow = std::numeric_limits<std::int32_t>::min();
-    constexpr double kHigh = std::numeric_limits<std::int32_t>::max();
-    const auto inside = [&](PointD p) {
-        return p.x >= kLow && p.x <= kHigh && p.y >= kLow && p.y <= kHigh;
-    };
-    if (inside(a) && inside(b)) return true;
-
-    double tEnter = 0, tLeave = 1;
-    const double starts[2] = {a.x, a.y};
-    const double deltas[2] = {b.x - a.x, b.y - a.y};
-    for (int axis = 0; axis < 2; ++axis) {
-        const double start = starts[axis];
-        const double delta = deltas[axis];
-        if (delta == 0) {
-            if (start < kLow || start > kHigh) return false;
-            continue;
-        }
-        double tLow = (kLow - start) / delta;
-        double tHigh = (kHigh - start) / delta;
-        if (tLow > tHigh) std::swap(tLow, tHigh);
-        tEnter = std::max(tEnter, tLow);
-        tLeave = std::min(tLeave, tHigh);
-    }
-    if (!(tEnter <= tLeave)) return false;
-    const PointD from = a;
-    const auto at = [&](double t) {
-        return PointD{std::clamp(from.x + t * deltas[0], kLow, kHigh),
-                      std::clamp(from.y + t * deltas[1], kLow, kHigh)};
-    };
-    // An end already inside stays exactly where it is.
-    if (tEnter > 0) a = at(tEnter);
-    if (tLeave < 1) b = at(tLeave);
-    return true;
+std::int32_t roundToInt(double v) {
+    return static_cast<std::int32_t>(std::floor(v + 0.5));
 }
 
+// A segment reaching beyond the range whose rounding fits in 32 bits is cut
+// back to it, since drawLine takes 32-bit end points.
 void drawThinSegment(Canvas canvas, PointD a, PointD b, Pixel colour) {
-    if (!isFinite(a) || !isFinite(b) || !clipTo32Bits(a, b)) return;
+    constexpr double kLow = std::numeric_limits<std::int32_t>::min();
+    constexpr double kHigh = std::numeric_limits<std::int32_t>::max();
+    if (!isFinite(a) || !isFinite(b) || !clipToBox(a, b, {kLow, kLow, kHigh, kHigh})) return;
     drawLine(canvas, {roundToInt(a.x), roundToInt(a.y)}, {roundToInt(b.x), roundToInt(b.y)},
              colour);
 }
@@ -206,7 +261,7 @@ void strokeWide(Canvas canvas, std::span<const Contour> contours, double width, 
 
         ranges.clear();
         for (const Capsule* capsule : active) {
-            const Interval cut = capsule->cutAt(y, radius);
+            const Interval cut = capsule->cutAt(y);
             if (cut.empty()) continue;
             const ColumnRange range{firstIndexAtOrAfter(cut.left, canvas.width),
                                     firstIndexAtOrAfter(cut.right, canvas.width)};

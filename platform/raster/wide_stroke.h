@@ -34,8 +34,9 @@ void strokeWide(Canvas canvas, std::span<const Contour> contours, double width, 
 // Draws every segment with drawLine between its end points rounded to the
 // nearest integer (halves round up), so each vertex pixel is lit once and an
 // open contour's last point is left unlit, as LineTo leaves it. A segment
-// whose end points lie beyond the 32-bit range is first cut back to that
-// range along its own line.
+// with an end point beyond the 32-bit range is first cut back to that range
+// along its own line; the cut ends are rounded like any others, so its pixels
+// may stray by one from those of the exact line.
 void strokeThin(Canvas canvas, std::span<const Contour> contours, Pixel colour);
 
 }  // namespace raster

@@ -1,17 +1,26 @@
 #include "startup/choose_backend.h"
 
 #include "headless/headless_backend.h"
+#include "sdl2/sdl2_backend.h"
 
 namespace platform {
 
 std::unique_ptr<Backend> chooseBackend(const Settings& settings, std::string& error) {
-    // A scripted session runs on a virtual clock: what it does depends only
-    // on the script, never on how fast the machine is.
-    const bool virtualClock = settings.script.has_value();
-    if (settings.backend == Settings::BackendChoice::Window) {
-        error = "PLATFORM_BACKEND: the window backend is not part of this build";
-        return nullptr;
+    using Choice = Settings::BackendChoice;
+    // By default a reachable display gets the window; only when the window
+    // was asked for by name is an unreachable one an error.
+    if (settings.backend != Choice::Headless) {
+        std::string why;
+        if (auto window = createSdl2Backend(why)) return window;
+        if (settings.backend == Choice::Window) {
+            error = "PLATFORM_BACKEND: window: " + why;
+            return nullptr;
+        }
     }
+    // A scripted session runs on a virtual clock: what it does depends only
+    // on the script, never on how fast the machine is. A window's session
+    // cannot: the window system keeps real time.
+    const bool virtualClock = settings.script.has_value();
     return createHeadlessBackend(virtualClock);
 }
 

@@ -10,6 +10,7 @@
 //
 // Message-range filters are accepted and ignored; a window filter must be
 // a live window.
+#include <algorithm>
 #include <climits>
 
 #include "core/failures.h"
@@ -75,7 +76,12 @@ bool nextMessage(MSG& msg) {
     Desktop& state = desktop();
     for (;;) {
         pumpBackendEvents();
-        if (session::scripted()) session::advance();
+        if (session::scripted()) {
+            // A step may act on the window at once (headless queues the
+            // resulting events straight away): take those in too.
+            session::advance();
+            pumpBackendEvents();
+        }
         if (!state.posted.empty()) {
             msg = state.posted.front();
             state.posted.pop_front();
@@ -104,8 +110,11 @@ bool nextMessage(MSG& msg) {
                 return true;
             }
         }
-        const std::int64_t deadline = timersAllowed ? nextTimerDue() : INT64_MAX;
-        if (deadline == INT64_MAX && session::scripted() && session::giveUpWaiting()) continue;
+        std::int64_t deadline = timersAllowed ? nextTimerDue() : INT64_MAX;
+        if (session::scripted()) {
+            deadline = std::min(deadline, session::waitLimit(now));
+            if (deadline == INT64_MAX && session::giveUpWaiting()) continue;
+        }
         BackendEvent event;
         if (state.backend->waitEvent(deadline, event)) handleBackendEvent(event);
     }

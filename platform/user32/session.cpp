@@ -1,5 +1,6 @@
 #include "user32/session.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 
@@ -18,7 +19,10 @@ struct Session {
     std::size_t next = 0;
     bool inStep = false;  // steps[next - 1] has started and is not done yet
     std::int64_t ticksLeft = 0;
+    unsigned exposuresBefore = 0;
     bool closedAtEnd = false;
+    // When the current step must be done by, on the backend's clock.
+    std::int64_t deadline = INT64_MAX;
 };
 
 Session current;
@@ -43,6 +47,7 @@ bool begin(const ScriptStep& step) {
             if (window) backend.userResize({step.width, step.height});
             return false;
         case Kind::Expose:
+            current.exposuresBefore = desktop().exposures;
             if (window) backend.userExpose();
             return false;
         case Kind::Minimize:
@@ -74,6 +79,37 @@ bool begin(const ScriptStep& step) {
     return true;
 }
 
+// Steps that ask the window system for something and wait for its answer.
+bool waitsOnWindowSystem(const ScriptStep& step) {
+    switch (step.kind) {
+        case Kind::Resize:
+        case Kind::Expose:
+        case Kind::Minimize:
+        case Kind::Restore:
+        case Kind::Maximize:
+            return true;
+        default:
+            return false;
+    }
+}
+
+std::string describe(const ScriptStep& step) {
+    switch (step.kind) {
+        case Kind::Resize:
+            return "resize " + std::to_string(step.width) + " " + std::to_string(step.height);
+        case Kind::Expose:
+            return "expose";
+        case Kind::Minimize:
+            return "minimize";
+        case Kind::Restore:
+            return "restore";
+        case Kind::Maximize:
+            return "maximize";
+        default:
+            return "step";
+    }
+}
+
 bool done(const ScriptStep& step) {
     const Window* window = mainWindow();
     if (!window) return true;
@@ -84,7 +120,7 @@ bool done(const ScriptStep& step) {
         case Kind::Resize:
             return window->client == ClientSize{step.width, step.height} && painted;
         case Kind::Expose:
-            return painted;
+            return desktop().exposures != current.exposuresBefore && painted;
         case Kind::Minimize:
             return window->state == WindowState::Minimized;
         case Kind::Restore:
@@ -114,6 +150,7 @@ void advance() {
         if (current.inStep) {
             if (!done(current.steps[current.next - 1])) return;
             current.inStep = false;
+            current.deadline = INT64_MAX;
         }
         if (current.next == current.steps.size()) {
             if (!current.closedAtEnd) {
@@ -124,7 +161,20 @@ void advance() {
         }
         const ScriptStep& step = current.steps[current.next++];
         current.inStep = !begin(step);
+        // A window system that answers later gets a while to answer; one
+        // that has answered already (patience 0) is given up on as soon as
+        // nothing more is queued.
+        Backend& backend = *desktop().backend;
+        if (current.inStep && waitsOnWindowSystem(step) && backend.userActionPatience() > 0)
+            current.deadline = backend.now() + backend.userActionPatience();
     }
+}
+
+std::int64_t waitLimit(std::int64_t now) {
+    if (current.deadline == INT64_MAX || now < current.deadline) return current.deadline;
+    const ScriptStep& step = current.steps[current.next - 1];
+    fail(describe(step) + ": the window system did not carry it out within " +
+         std::to_string(desktop().backend->userActionPatience() / 1000) + " s");
 }
 
 bool timersAllowed() {
@@ -139,6 +189,7 @@ bool giveUpWaiting() {
         // Ticks asked for with no timer running, or a window change that the
         // window system did not make: nothing more will come of waiting.
         current.inStep = false;
+        current.deadline = INT64_MAX;
         return true;
     }
     if (current.closedAtEnd && !mainWindow()) {

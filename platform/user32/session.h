@@ -8,6 +8,7 @@
 // is closed as a user closes it.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "core/script.h"
@@ -23,6 +24,12 @@ void advance();
 
 bool timersAllowed();
 void timerDelivered();
+
+// How long GetMessageA may wait for the current step: until the deadline
+// the window system was given to carry it out, or without limit
+// (INT64_MAX). Once the deadline has passed, the session ends with a
+// one-line error.
+std::int64_t waitLimit(std::int64_t now);
 
 // Called when the queue is empty and no timer can fire: the current step
 // can never finish as asked, so it ends here. False when the session has

@@ -21,7 +21,7 @@ inline constexpr Pixel kBackground = 0x000000;
 inline constexpr Pixel kInk = 0x3366CC;
 
 class TestImage {
-public:
+  public:
     TestImage(int width, int height)
         : width_(width),
           height_(height),
@@ -57,7 +57,7 @@ public:
         return true;
     }
 
-private:
+  private:
     std::size_t offset(int x, int y) const {
         return static_cast<std::size_t>(stride_) * (y + 1) + 1 + x;
     }
@@ -67,6 +67,14 @@ private:
     int stride_;
     std::vector<Pixel> buffer_;
 };
+
+// An image of the size drawn by a picture in the form of TestImage::ascii().
+inline TestImage imageSizedLike(std::string_view picture) {
+    const std::string_view rows = picture.substr(1);
+    const int width = static_cast<int>(rows.find('\n'));
+    const int height = static_cast<int>(rows.size()) / (width + 1);
+    return TestImage(width, height);
+}
 
 // Joins picture rows into the form TestImage::ascii() produces.
 inline std::string picture(std::initializer_list<std::string_view> rows) {

@@ -1,0 +1,20 @@
+// The path of a device context: figures built between BeginPath and
+// EndPath, kept flattened to device-space polylines.
+#pragma once
+
+#include <vector>
+
+#include "raster/polygon_fill.h"
+
+namespace platform::gdi {
+
+// Béziers are flattened to within a quarter of a pixel.
+constexpr double kFlatteningTolerance = 0.25;
+
+struct PathState {
+    enum class Stage { Empty, Building, Ready };
+    Stage stage = Stage::Empty;
+    std::vector<raster::Contour> figures;
+};
+
+}  // namespace platform::gdi

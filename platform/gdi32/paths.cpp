@@ -1,0 +1,162 @@
+// Paths and Bézier curves.
+//
+//   BeginPath          starts a new path (an earlier one is discarded)
+//   MoveToEx, LineTo   inside a path: start a figure, add a straight piece
+//   PolyBezier         3n + 1 points, the first starting a figure; inside a
+//                      path it adds to it, outside it strokes with the pen
+//   EndPath            closes the bracket; the path is ready for use
+//   StrokeAndFillPath  closes every figure, fills the inside with the brush
+//                      in the polygon fill mode, strokes the outline with
+//                      the pen on top, and uses the path up
+//
+// A pen wider than one pixel strokes the region a disc of its width sweeps
+// along the outline (round joins and caps); a one-pixel pen follows the
+// line rule of LineTo. Everything is clipped to the client area and safe
+// for any 32-bit coordinates.
+#include <string>
+
+#include "core/failures.h"
+#include "core/trace.h"
+#include "gdi32/device_context.h"
+#include "gdi32/gdi_objects.h"
+#include "gdi32/path.h"
+#include "gdi32/pen_stroke.h"
+#include "raster/bezier.h"
+#include "raster/line.h"
+#include "raster/wide_stroke.h"
+
+namespace platform::gdi {
+namespace {
+
+PathState* buildingPath(DeviceContext& context) {
+    if (!context.path || context.path->stage != PathState::Stage::Building) return nullptr;
+    return context.path.get();
+}
+
+raster::PointD toPoint(POINT p) { return {double(p.x), double(p.y)}; }
+
+// The polyline of the curves through `points` (3n + 1 of them).
+raster::Contour flattenedCurves(const POINT* points, DWORD count) {
+    raster::Contour figure;
+    figure.points.push_back(toPoint(points[0]));
+    for (DWORD i = 1; i + 2 < count; i += 3)
+        raster::flattenCubic(toPoint(points[i - 1]), toPoint(points[i]), toPoint(points[i + 1]),
+                             toPoint(points[i + 2]), kFlatteningTolerance, figure.points);
+    return figure;
+}
+
+void stroke(Framebuffer& target, const Pen& pen, std::span<const raster::Contour> figures) {
+    if (pen.style == PS_NULL) return;
+    const raster::Pixel colour = raster::pixelFromColorref(pen.colour);
+    if (pen.width <= 1)
+        raster::strokeThin(target.canvas(), figures, colour);
+    else
+        raster::strokeWide(target.canvas(), figures, pen.width, colour);
+}
+
+std::string pointList(const POINT* points, DWORD count) {
+    std::string text = "{";
+    for (DWORD i = 0; i < count; ++i) {
+        if (i) text += ' ';
+        text += std::to_string(points[i].x) + "," + std::to_string(points[i].y);
+    }
+    return text + "}";
+}
+
+}  // namespace
+
+void strokeSegment(Framebuffer& target, const Pen& pen, POINT from, POINT to) {
+    if (pen.style == PS_NULL) return;
+    if (pen.width <= 1) {
+        raster::drawLine(target.canvas(), {from.x, from.y}, {to.x, to.y},
+                         raster::pixelFromColorref(pen.colour));
+        return;
+    }
+    const raster::Contour segment{{toPoint(from), toPoint(to)}, false};
+    stroke(target, pen, std::span(&segment, 1));
+}
+
+bool addLineToPath(DeviceContext& context, POINT from, POINT to) {
+    PathState* path = buildingPath(context);
+    if (!path) return false;
+    if (path->figures.empty() || path->figures.back().closed)
+        path->figures.push_back(raster::Contour{{toPoint(from)}, false});
+    path->figures.back().points.push_back(toPoint(to));
+    return true;
+}
+
+void startFigure(DeviceContext& context, POINT at) {
+    PathState* path = buildingPath(context);
+    if (!path) return;
+    // A figure of a single point draws nothing; the next one replaces it.
+    if (!path->figures.empty() && path->figures.back().points.size() == 1)
+        path->figures.pop_back();
+    path->figures.push_back(raster::Contour{{toPoint(at)}, false});
+}
+
+}  // namespace platform::gdi
+
+using namespace platform;
+
+BOOL WINAPI BeginPath(HDC hdc) {
+    trace::Call call("BeginPath");
+    call.handle(hdc);
+    gdi::DeviceContext* context = gdi::findDeviceContext(hdc);
+    if (failing(Operation::BeginPath) || !context) return call.result(FALSE);
+    if (!context->path) context->path = std::make_shared<gdi::PathState>();
+    context->path->stage = gdi::PathState::Stage::Building;
+    context->path->figures.clear();
+    return call.result(TRUE);
+}
+
+BOOL WINAPI EndPath(HDC hdc) {
+    trace::Call call("EndPath");
+    call.handle(hdc);
+    gdi::DeviceContext* context = gdi::findDeviceContext(hdc);
+    if (failing(Operation::EndPath) || !context || !gdi::buildingPath(*context))
+        return call.result(FALSE);
+    context->path->stage = gdi::PathState::Stage::Ready;
+    return call.result(TRUE);
+}
+
+BOOL WINAPI PolyBezier(HDC hdc, const POINT* apt, DWORD cpt) {
+    trace::Call call("PolyBezier");
+    call.handle(hdc).raw(apt ? gdi::pointList(apt, cpt) : "NULL").integer(cpt);
+    gdi::DeviceContext* context = gdi::findDeviceContext(hdc);
+    if (failing(Operation::PolyBezier) || !context || !apt || cpt == 0 || cpt % 3 != 1)
+        return call.result(FALSE);
+    raster::Contour figure = gdi::flattenedCurves(apt, cpt);
+    if (gdi::PathState* path = gdi::buildingPath(*context)) {
+        if (!path->figures.empty() && path->figures.back().points.size() == 1)
+            path->figures.pop_back();
+        path->figures.push_back(std::move(figure));
+        return call.result(TRUE);
+    }
+    if (const gdi::Pen* pen = gdi::findPen(context->pen))
+        gdi::stroke(*context->target, *pen, std::span(&figure, 1));
+    return call.result(TRUE);
+}
+
+BOOL WINAPI StrokeAndFillPath(HDC hdc) {
+    trace::Call call("StrokeAndFillPath");
+    call.handle(hdc);
+    gdi::DeviceContext* context = gdi::findDeviceContext(hdc);
+    if (failing(Operation::StrokeAndFillPath) || !context || !context->path ||
+        context->path->stage != gdi::PathState::Stage::Ready)
+        return call.result(FALSE);
+    std::vector<raster::Contour> figures = std::move(context->path->figures);
+    context->path->figures.clear();
+    context->path->stage = gdi::PathState::Stage::Empty;
+    for (raster::Contour& figure : figures) figure.closed = true;
+
+    // The fill first and the stroke on top: pixels under the stroke take
+    // the pen's colour, the rest of the inside the brush's.
+    const gdi::Brush* brush = gdi::findBrush(context->brush);
+    if (brush && !brush->hollow)
+        raster::fillPolygon(context->target->canvas(), figures,
+                            context->fillMode == WINDING ? raster::FillRule::NonZero
+                                                         : raster::FillRule::EvenOdd,
+                            raster::pixelFromColorref(brush->colour));
+    if (const gdi::Pen* pen = gdi::findPen(context->pen)) gdi::stroke(*context->target, *pen, figures);
+    return call.result(TRUE);
+}

@@ -1,0 +1,191 @@
+// The backend itself: the clock, the event queue and the window's life,
+// tied together from the parts in this folder.
+#include "sdl2/sdl2_backend.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <cstdio>
+#include <deque>
+#include <optional>
+
+#include "sdl2/sdl2_events.h"
+#include "sdl2/sdl2_framebuffer.h"
+#include "sdl2/sdl2_message_box.h"
+#include "sdl2/sdl2_video.h"
+#include "sdl2/sdl2_window.h"
+#include "sdl2/x11_connection.h"
+
+namespace platform {
+namespace {
+
+using namespace sdl2;
+
+// How long a window manager may take over a resize or a change of state
+// before a scripted session decides it will not happen. Generous: a busy
+// desktop can take a second or more.
+constexpr std::int64_t kWindowManagerPatience = 5000;
+
+class Sdl2Backend final : public Backend {
+public:
+    explicit Sdl2Backend(std::unique_ptr<VideoSession> video)
+        : video_(std::move(video)),
+          start_(std::chrono::steady_clock::now()),
+          wakeEventType_(SDL_RegisterEvents(1)) {}
+
+    ~Sdl2Backend() override {
+        if (!lostConnection()) return;
+        // Tearing down would only talk to a connection that is gone.
+        if (window_) window_->abandon();
+        video_->abandon();
+    }
+
+    const char* name() const override { return "window"; }
+
+    std::int64_t now() override {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::steady_clock::now() - start_)
+            .count();
+    }
+
+    bool waitEvent(std::int64_t deadline, BackendEvent& event) override {
+        for (;;) {
+            if (pollEvent(event)) return true;
+            SDL_Event raw;
+            int got = 0;
+            if (deadline == INT64_MAX) {
+                got = SDL_WaitEvent(&raw);
+                if (!got) {
+                    event = displayLost(std::string("SDL stopped delivering events: ") +
+                                        SDL_GetError());
+                    return true;
+                }
+            } else {
+                const std::int64_t left = deadline - now();
+                if (left <= 0) return false;
+                got = SDL_WaitEventTimeout(&raw, static_cast<int>(std::min<std::int64_t>(left, INT_MAX)));
+            }
+            if (got) accept(raw);
+        }
+    }
+
+    bool pollEvent(BackendEvent& event) override {
+        if (auto lost = lostConnection()) {
+            event = displayLost(*lost);
+            return true;
+        }
+        SDL_Event raw;
+        while (queue_.empty() && SDL_PollEvent(&raw)) accept(raw);
+        if (queue_.empty()) return false;
+        event = std::move(queue_.front());
+        queue_.pop_front();
+        return true;
+    }
+
+    bool createWindow(const std::string& title, ClientSize client) override {
+        std::string error;
+        window_ = NativeWindow::create(title, client, error);
+        if (!window_) {
+            std::fprintf(stderr, "platform: window: cannot create the window: %s\n",
+                         error.c_str());
+            return false;
+        }
+        translator_ = EventTranslator(client);
+        watchX11Connection(window_->handle(), wakeEventType_);
+        return true;
+    }
+
+    void destroyWindow() override {
+        window_.reset();
+        presenter_ = Presenter{};
+        queue_.clear();
+    }
+
+    void setState(WindowState state, ClientSize client) override {
+        if (!window_) return;
+        translator_.layerApplied(state, client);
+        window_->show(state, client);
+    }
+
+    void present(raster::Canvas frame) override {
+        if (window_ && !lostConnection()) presenter_.present(window_->handle(), frame);
+    }
+
+    void userResize(ClientSize client) override {
+        if (window_) window_->resize(client);
+    }
+
+    void userExpose() override {
+        BackendEvent event;
+        event.kind = BackendEvent::Kind::Exposed;
+        event.size = translator_.layerClient();
+        queue_.push_back(std::move(event));
+    }
+
+    void userSetState(WindowState state) override {
+        if (!window_) return;
+        switch (state) {
+            case WindowState::Minimized:
+                window_->minimize();
+                break;
+            case WindowState::Maximized:
+                window_->maximize();
+                break;
+            case WindowState::Normal:
+            case WindowState::Hidden:
+                window_->restore();
+                break;
+        }
+        // The window may already be as asked while the layer believes
+        // otherwise (a window manager that ignored an earlier request);
+        // then no event would ever come.
+        translator_.catchUp(*window_, queue_);
+    }
+
+    std::int64_t userActionPatience() const override { return kWindowManagerPatience; }
+
+    void messageBox(const std::string& caption, const std::string& text,
+                    std::uint32_t type) override {
+        if (!showMessageBox(caption, text, type))
+            std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+    }
+
+private:
+    static std::optional<std::string> lostConnection() { return lostX11Connection(); }
+
+    static BackendEvent displayLost(std::string text) {
+        BackendEvent event;
+        event.kind = BackendEvent::Kind::DisplayLost;
+        event.text = std::move(text);
+        return event;
+    }
+
+    void accept(const SDL_Event& raw) {
+        // The window system has lost what was on screen: the last frame goes
+        // back at once, and the layer hears of it to paint anew.
+        if (window_ && raw.type == SDL_WINDOWEVENT && raw.window.event == SDL_WINDOWEVENT_EXPOSED &&
+            raw.window.windowID == window_->id())
+            presenter_.presentAgain(window_->handle());
+        translator_.translate(raw, window_.get(), queue_);
+    }
+
+    std::unique_ptr<VideoSession> video_;
+    std::chrono::steady_clock::time_point start_;
+    std::uint32_t wakeEventType_;
+    std::unique_ptr<NativeWindow> window_;
+    Presenter presenter_;
+    EventTranslator translator_{ClientSize{}};
+    std::deque<BackendEvent> queue_;
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> createSdl2Backend(std::string& error) {
+    auto video = VideoSession::open(error);
+    if (!video) return nullptr;
+    return std::make_unique<Sdl2Backend>(std::move(video));
+}
+
+}  // namespace platform

@@ -1,0 +1,24 @@
+// The desktop-window backend: the layer's window as a real window on the
+// desktop, through SDL2 (X11, or Wayland where WAYLAND_DISPLAY is set).
+//
+// It shows each presented frame, turns what the user and the window
+// manager do into the layer's events, runs timers on the real clock
+// (waiting in SDL_WaitEventTimeout, so an idle program sleeps), shows
+// message boxes on the display and reports a lost display connection.
+// Scripted user actions are requests to the window manager, whose outcome
+// arrives as events later. One top-level window; no OpenGL, no high-DPI
+// scaling, no clipboard, no cursors of the program's own.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "backend/backend.h"
+
+namespace platform {
+
+// Null, with `error` one line (such as "no display reachable (DISPLAY is
+// not set)"), when no display can be opened.
+std::unique_ptr<Backend> createSdl2Backend(std::string& error);
+
+}  // namespace platform

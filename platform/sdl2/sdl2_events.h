@@ -1,0 +1,55 @@
+// SDL's events as the layer's BackendEvents.
+//
+// Window events become a close request, Resized, Exposed and the state
+// changes, and only when they tell the layer something it does not know:
+// the translator keeps what the layer believes (its state and client size,
+// from setState and from the events already handed over) and compares each
+// report of the window system with it. SDL reports one change in several
+// ways, in an order that depends on the window manager (a hidden window
+// may be reported minimised, a map as restored); comparing against the
+// window's current flags makes all of them one event or none. While the
+// program keeps the window hidden no state change is reported. Keyboard and
+// mouse events go through sdl2_input.h. SDL_QUIT, which with the hints of
+// sdl2_video.cpp comes only when the display connection is gone, becomes
+// DisplayLost. Other events (focus, pointer crossing, text input) are
+// dropped.
+#pragma once
+
+#include <SDL.h>
+
+#include <deque>
+
+#include "backend/backend.h"
+#include "sdl2/sdl2_input.h"
+
+namespace platform::sdl2 {
+
+class NativeWindow;
+
+class EventTranslator {
+public:
+    explicit EventTranslator(ClientSize client) : client_(client) {}
+
+    // Adds what `event` means for the layer to `out`, if anything.
+    void translate(const SDL_Event& event, const NativeWindow* window,
+                   std::deque<BackendEvent>& out);
+
+    // The layer applied a state itself (ShowWindow).
+    void layerApplied(WindowState state, ClientSize client);
+    // Reports the window's state now if the layer believes another one;
+    // for a user's request that the window system has nothing to do for.
+    void catchUp(const NativeWindow& window, std::deque<BackendEvent>& out);
+
+    ClientSize layerClient() const { return client_; }
+
+private:
+    void windowEvent(const SDL_WindowEvent& event, const NativeWindow& window,
+                     std::deque<BackendEvent>& out);
+    void sizeChanged(ClientSize size, std::deque<BackendEvent>& out);
+
+    WindowState state_ = WindowState::Hidden;
+    ClientSize client_;
+    MouseInput mouse_;
+};
+
+}  // namespace platform::sdl2

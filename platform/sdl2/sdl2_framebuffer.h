@@ -1,0 +1,34 @@
+// Putting the layer's client-area pixels on the window.
+//
+// A frame (0x00RRGGBB rows) is copied into SDL's window surface, which on
+// X11 is a shared-memory image, and pushed to the screen. The last frame is
+// kept so that it can be shown again when the window system has lost what
+// was on screen, before the program gets round to painting anew. When the
+// window's real size differs from the frame's for a moment (a resize the
+// layer has not heard of yet), only the part both share is drawn. No
+// scaling, no partial updates, no vertical sync.
+#pragma once
+
+#include <vector>
+
+#include "raster/canvas.h"
+
+struct SDL_Window;
+
+namespace platform::sdl2 {
+
+class Presenter {
+public:
+    void present(SDL_Window* window, raster::Canvas frame);
+    // Shows the last frame again; nothing before the first.
+    void presentAgain(SDL_Window* window);
+
+private:
+    void show(SDL_Window* window);
+
+    std::vector<raster::Pixel> last_;
+    int width_ = 0;
+    int height_ = 0;
+};
+
+}  // namespace platform::sdl2

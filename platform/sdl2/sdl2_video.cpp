@@ -1,0 +1,82 @@
+// Opens SDL's video subsystem on the first display driver that can be
+// reached, with the hints every window of the backend relies on.
+#include "sdl2/sdl2_video.h"
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <vector>
+
+namespace platform::sdl2 {
+namespace {
+
+bool isSet(const char* variable) {
+    const char* value = std::getenv(variable);
+    return value && *value;
+}
+
+void setHints() {
+    // With acceleration SDL draws the window surface through software
+    // OpenGL: some thirty threads and a hundred megabytes, and the X window
+    // recreated after creation. Plain shared-memory images are what a 2D
+    // framebuffer needs.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // Ctrl+C and SIGTERM end the program as they do in headless runs; SDL
+    // would otherwise turn them into a quit event the layer does not expect.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // A close request is the layer's to handle, not a reason for SDL to
+    // post its own quit event.
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    // A drawing program has no business keeping the screen saver away, nor
+    // asking a compositor to step aside as games do.
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+}
+
+struct Candidate {
+    const char* driver;
+    const char* variable;
+};
+
+}  // namespace
+
+std::unique_ptr<VideoSession> VideoSession::open(std::string& error) {
+    std::vector<Candidate> candidates;
+    if (isSet("WAYLAND_DISPLAY")) candidates.push_back({"wayland", "WAYLAND_DISPLAY"});
+    if (isSet("DISPLAY")) candidates.push_back({"x11", "DISPLAY"});
+    if (candidates.empty()) {
+        error = "no display reachable (DISPLAY is not set)";
+        return nullptr;
+    }
+    setHints();
+    std::string reasons;
+    for (const Candidate& candidate : candidates) {
+        // The override beats SDL_VIDEODRIVER from the environment too: a
+        // driver that draws nowhere must never be taken for a display.
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, candidate.driver, SDL_HINT_OVERRIDE);
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+            const char* chosen = SDL_GetCurrentVideoDriver();
+            if (chosen && std::string(chosen) == candidate.driver) {
+                // Characters come from the layer's own key translation; SDL's
+                // text input would only open an input-method connection.
+                SDL_StopTextInput();
+                return std::unique_ptr<VideoSession>(new VideoSession(candidate.driver));
+            }
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        }
+        if (!reasons.empty()) reasons += "; ";
+        reasons += std::string("cannot open ") + candidate.variable + "=" +
+                   std::getenv(candidate.variable);
+    }
+    SDL_Quit();
+    error = "no display reachable (" + reasons + ")";
+    return nullptr;
+}
+
+VideoSession::~VideoSession() {
+    if (abandoned_) return;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    SDL_Quit();
+}
+
+}  // namespace platform::sdl2

@@ -1,0 +1,41 @@
+// Starting SDL's video subsystem on a display that really shows windows.
+//
+// Without a display SDL quietly falls back to drivers that show nothing
+// (offscreen, dummy), so the driver is forced instead of left to SDL:
+// Wayland when WAYLAND_DISPLAY is set, X11 when DISPLAY is, in that order.
+// A session counts as open only when SDL reports that very driver in use.
+// Opening also sets the hints the backend depends on. It does not choose
+// among several screens, and it leaves audio, joysticks and the rest of SDL
+// alone.
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace platform::sdl2 {
+
+class VideoSession {
+public:
+    // Null, with `error` one line saying why (for instance "no display
+    // reachable (DISPLAY is not set)"), when no display can be opened.
+    static std::unique_ptr<VideoSession> open(std::string& error);
+
+    ~VideoSession();
+    VideoSession(const VideoSession&) = delete;
+    VideoSession& operator=(const VideoSession&) = delete;
+
+    // "x11" or "wayland".
+    const std::string& driver() const { return driver_; }
+
+    // Skips SDL's shutdown at destruction. Once the display connection is
+    // broken, shutting down would only send requests into it.
+    void abandon() { abandoned_ = true; }
+
+private:
+    explicit VideoSession(std::string driver) : driver_(std::move(driver)) {}
+
+    std::string driver_;
+    bool abandoned_ = false;
+};
+
+}  // namespace platform::sdl2

@@ -1,0 +1,60 @@
+// The one desktop window a backend shows, owned for its whole life.
+//
+// It is created hidden, resizable, at the size of the client area it is
+// given and wherever the window manager puts it; its title is UTF-8. It
+// carries out what the program or the user asks of it (show in a state,
+// resize, minimise ...) as requests to the window manager; what actually
+// happened comes back as SDL events, which sdl2_events.h turns into the
+// layer's. It draws nothing itself (see sdl2_framebuffer.h).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "backend/backend.h"
+
+struct SDL_Window;
+
+namespace platform::sdl2 {
+
+class NativeWindow {
+public:
+    // Null, with `error` set, when SDL cannot create it.
+    static std::unique_ptr<NativeWindow> create(const std::string& title, ClientSize client,
+                                                std::string& error);
+
+    ~NativeWindow();
+    NativeWindow(const NativeWindow&) = delete;
+    NativeWindow& operator=(const NativeWindow&) = delete;
+
+    SDL_Window* handle() const { return window_.get(); }
+    std::uint32_t id() const;
+
+    // Shows the window in `state` (or hides it); `client` is the client
+    // area a normal window should have.
+    void show(WindowState state, ClientSize client);
+    void resize(ClientSize client);
+    void minimize();
+    void maximize();
+    void restore();
+
+    ClientSize clientSize() const;
+    // The state as the window system last reported it.
+    WindowState state() const;
+
+    // Leaves the window to the process's end: after the display is gone,
+    // destroying it would only send requests into a dead connection.
+    void abandon();
+
+private:
+    struct Destroy {
+        void operator()(SDL_Window* window) const;
+    };
+
+    explicit NativeWindow(SDL_Window* window) : window_(window) {}
+
+    std::unique_ptr<SDL_Window, Destroy> window_;
+};
+
+}  // namespace platform::sdl2
