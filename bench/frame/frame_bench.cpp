@@ -3,6 +3,7 @@
 // framebuffer of a 784 x 561 client area on the headless layer.
 #include <benchmark/benchmark.h>
 
+#include "clover.h"
 #include "grid.h"
 #include "headless/headless_backend.h"
 #include "user32/desktop.h"
@@ -46,30 +47,42 @@ void pointEvaluations(benchmark::State& state, const GridConstants& constants) {
     state.SetItemsProcessed(state.iterations() * 4 * n * (n + 1));
 }
 
-// A window of the program's class on the headless layer, painted through
-// the real animation cycle.
-void wholePaint(benchmark::State& state, const GridConstants& constants,
-                const SceneActions& scene) {
+// A window of the scene's class on the headless layer, painted through the
+// real animation cycle for as long as the benchmark runs.
+void paintRepeatedly(benchmark::State& state, const SceneActions& scene, int outerWidth,
+                     HBRUSH background) {
     platform::desktop().backend = platform::createHeadlessBackend(true);
-    useGridConstants(constants);
     bindAnimationCycle(scene, 100);
     WNDCLASSA description{};
     description.style = CS_HREDRAW | CS_VREDRAW | CS_OWNDC;
     description.lpfnWndProc = animationCycle;
-    description.hbrBackground = (HBRUSH)GetStockObject(WHITE_BRUSH);
+    description.hbrBackground = background;
     description.lpszClassName = "FrameBench";
     RegisterClassA(&description);
     HWND window = CreateWindowExA(0, "FrameBench", "", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
-                                  CW_USEDEFAULT, 800, 600, nullptr, nullptr, nullptr, nullptr);
+                                  CW_USEDEFAULT, outerWidth, 600, nullptr, nullptr, nullptr,
+                                  nullptr);
     ShowWindow(window, SW_SHOWNORMAL);
-    angle = 0.7f;
     for (auto _ : state) {
         InvalidateRect(window, nullptr, TRUE);
         UpdateWindow(window);
     }
     DestroyWindow(window);
     UnregisterClassA("FrameBench", nullptr);
+}
+
+void wholePaint(benchmark::State& state, const GridConstants& constants,
+                const SceneActions& scene) {
+    useGridConstants(constants);
+    angle = 0.7f;
+    paintRepeatedly(state, scene, 800, (HBRUSH)GetStockObject(WHITE_BRUSH));
     state.SetItemsProcessed(state.iterations() * 2 * constants.gridSize * (constants.gridSize + 1));
+}
+
+// The clover's paint: the turn, the projection, the path's fill and its
+// 3-pixel rim on a 584 x 561 client area.
+void cloverPaint(benchmark::State& state) {
+    paintRepeatedly(state, cloverScene, 600, CreateSolidBrush(RGB(157, 216, 231)));
 }
 
 BENCHMARK_CAPTURE(pointEvaluations, gridspin, kGridspin);
@@ -78,5 +91,6 @@ BENCHMARK_CAPTURE(pointEvaluations, wavetilt, kWavetilt);
 BENCHMARK_CAPTURE(wholePaint, gridspin, kGridspin, flatGridScene);
 BENCHMARK_CAPTURE(wholePaint, meshtilt, kMeshtilt, turnedGridScene);
 BENCHMARK_CAPTURE(wholePaint, wavetilt, kWavetilt, turnedGridScene);
+BENCHMARK(cloverPaint);
 
 }  // namespace

@@ -163,6 +163,14 @@ void windowProcedureReturned(std::intptr_t result) {
     writer.write("WndProc -> " + std::to_string(result) + "\n");
 }
 
+void comment(std::string_view text) {
+    if (!active) return;
+    writer.writePendingHeaders(writer.depth);
+    writer.write("# ");
+    writer.write(text);
+    writer.write("\n");
+}
+
 std::string messageName(std::uint32_t message) {
     switch (message) {
 #define PLATFORM_MESSAGE_NAME(name) \

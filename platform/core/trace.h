@@ -95,6 +95,9 @@ void windowProcedureCalled(const void* window, std::uint32_t message, std::uintp
                            std::intptr_t lParam, const char* lParamRecord = nullptr);
 void windowProcedureReturned(std::intptr_t result);
 
+// A line of the layer's own, not an operation: it starts with "# ".
+void comment(std::string_view text);
+
 // The message's name as the platform spells it, or its number.
 std::string messageName(std::uint32_t message);
 

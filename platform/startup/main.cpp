@@ -11,6 +11,7 @@
 #include "core/handles.h"
 #include "core/settings.h"
 #include "core/trace.h"
+#include "gdi32/gdi_objects.h"
 #include "startup/choose_backend.h"
 #include "user32/desktop.h"
 #include "user32/session.h"
@@ -59,6 +60,10 @@ int main(int argc, char** argv) {
     }
     const int result = WinMain(makeHandle<HINSTANCE>(HandleKind::Instance, 0), nullptr,
                                commandLine.data(), settings.showCommand);
+    // The trace ends with what the process leaves behind, so that a leak of
+    // drawing objects shows.
+    trace::comment("exit " + std::to_string(result) + ", " +
+                   std::to_string(gdi::liveObjectCount()) + " GDI objects left");
     trace::close();
     state.backend.reset();
     return result;
