@@ -5,6 +5,7 @@
 // drawing function clips to the view's width and height.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace raster {

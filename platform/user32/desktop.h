@@ -39,6 +39,7 @@ struct Window {
     std::string caption;
     DWORD style = 0;
     bool alive = true;
+    bool destroying = false;  // between WM_DESTROY and the end of WM_NCDESTROY
     bool visible = false;
     bool shownOnce = false;
     WindowState state = WindowState::Normal;  // meaningful while visible

@@ -60,10 +60,10 @@ void setClientSize(Window& window, ClientSize client) {
 }
 
 void destroyWindow(Window& window) {
-    if (!window.alive || window.handle == nullptr) return;
+    // A DestroyWindow from inside WM_DESTROY or WM_NCDESTROY does nothing.
+    if (!window.alive || window.destroying || window.handle == nullptr) return;
+    window.destroying = true;
     HWND handle = window.handle;
-    // Mark first, so that a DestroyWindow from inside WM_DESTROY does nothing.
-    const bool wasVisible = window.visible;
     window.visible = false;
     sendMessage(window, WM_DESTROY, 0, 0);
     auto& timers = desktop().timers;
@@ -76,7 +76,6 @@ void destroyWindow(Window& window) {
     window.dc = nullptr;
     window.framebuffer.resize(0, 0);
     if (window.ownsBackendWindow) desktop().backend->destroyWindow();
-    (void)wasVisible;
 }
 
 }  // namespace platform

@@ -50,12 +50,13 @@ ProgramRun run(const std::string& name, std::map<std::string, std::string> setti
 }
 
 // The operations the program called itself, without the window procedure's
-// lines and the drawing, which would drown them.
+// lines, the drawing, which would drown them, and the layer's own lines.
 std::vector<std::string> skeletonCalls(const std::vector<std::string>& trace) {
     std::vector<std::string> calls;
     for (const std::string& line : trace)
         if (line.rfind("WndProc", 0) != 0 && line.rfind("DefWindowProcA", 0) != 0 &&
-            line.rfind("MoveToEx", 0) != 0 && line.rfind("LineTo", 0) != 0)
+            line.rfind("MoveToEx", 0) != 0 && line.rfind("LineTo", 0) != 0 &&
+            line.rfind("# ", 0) != 0)
             calls.push_back(line);
     return calls;
 }
@@ -83,6 +84,7 @@ TEST(Gridspin, SkeletonRegistersCreatesShowsPaintsAndUnregisters) {
     EXPECT_EQ(calls[9], "UpdateWindow(0x100001)");
     EXPECT_EQ(calls[10], "GetClientRect(0x100001, &RECT) -> 1");
     EXPECT_EQ(calls.back(), "UnregisterClassA(\"Szkielet_WinAPI\", 0x700000) -> 1");
+    EXPECT_EQ(result.trace.back(), "# exit 0, 0 GDI objects left");
     const auto firstGetMessage = std::find_if(calls.begin(), calls.end(), [](auto& line) {
         return line.rfind("GetMessageA", 0) == 0;
     });
