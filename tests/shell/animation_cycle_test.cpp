@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -32,7 +33,9 @@ protected:
     void SetUp() override {
         platform::desktop().backend = platform::createHeadlessBackend(true);
         events.clear();
-        tracePath = std::filesystem::temp_directory_path() / "animation-cycle-trace.txt";
+        // CTest runs the tests side by side: each gets a file of its own.
+        tracePath = std::filesystem::temp_directory_path() /
+                    ("animation-cycle-" + std::to_string(getpid()) + ".txt");
         std::string error;
         ASSERT_TRUE(platform::trace::openFile(tracePath, error)) << error;
         bindAnimationCycle(kScene, 100);
@@ -48,6 +51,7 @@ protected:
         if (window && platform::findWindow(window)) DestroyWindow(window);
         UnregisterClassA("AnimationCycleTest", nullptr);
         platform::trace::close();
+        std::filesystem::remove(tracePath);
         auto& state = platform::desktop();
         state.posted.clear();
         state.quitPosted = false;
