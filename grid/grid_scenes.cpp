@@ -44,6 +44,8 @@ void gridDrawStep() {
 
 void rotatingGridTransform(ModelPoint& point) { rotateXY(point, angleCos, angleSin); }
 
+// The tilt's depth comes out of rotateYZ like its y, and nothing reads it:
+// the projection drops z.
 void tiltingGridTransform(ModelPoint& point) {
     point.z = 0.0f;
     rotateXY(point, cos45, sin45);
