@@ -106,8 +106,11 @@ HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindow
     window->background = found->background;
     window->caption = lpWindowName ? lpWindowName : "";
     window->style = dwStyle;
-    const int outerWidth = nWidth == CW_USEDEFAULT ? 800 : nWidth;
-    const int outerHeight = nHeight == CW_USEDEFAULT ? 600 : nHeight;
+    // A default width makes the system pick the height as well, whatever
+    // nHeight says (programs often pass 0 there).
+    const bool defaultSize = nWidth == CW_USEDEFAULT;
+    const int outerWidth = defaultSize ? 800 : nWidth;
+    const int outerHeight = defaultSize || nHeight == CW_USEDEFAULT ? 600 : nHeight;
     ClientSize client{std::max(0, outerWidth - 2 * kFrameSide),
                       std::max(0, outerHeight - kFrameTop - kFrameBottom)};
     const bool first = mainWindow() == nullptr;

@@ -1,0 +1,186 @@
+// MoveToEx and LineTo through a window's device context: the current
+// position, the half-open one-pixel line of the default pen, pen colours,
+// the null pen, and refused device contexts.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform_fixture.h"
+
+namespace platform::test {
+namespace {
+
+class Lines : public PlatformTest {
+protected:
+    void SetUp() override {
+        PlatformTest::SetUp();
+        window_ = createPaintedWindow();
+        dc_ = windowOf(window_).dc;
+    }
+
+    // The top-left 8 x 6 pixels as text, '#' for black, '.' for white and '?'
+    // for anything else, so that a wrong pixel shows where it is.
+    std::string corner() const {
+        std::string picture;
+        for (int y = 0; y < 6; ++y) {
+            for (int x = 0; x < 8; ++x) {
+                const raster::Pixel p = pixel(window_, x, y);
+                picture += p == 0 ? '#' : p == 0xFFFFFF ? '.' : '?';
+            }
+            picture += '\n';
+        }
+        return picture;
+    }
+
+    HWND window_ = nullptr;
+    HDC dc_ = nullptr;
+};
+
+TEST_F(Lines, TheDefaultPenDrawsBlackHalfOpenLines) {
+    struct Case {
+        const char* name;
+        POINT from, to;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"rightwards", {1, 1}, {6, 1},
+         "........\n"
+         ".#####..\n"
+         "........\n"
+         "........\n"
+         "........\n"
+         "........\n"},
+        {"leftwards", {6, 1}, {1, 1},
+         "........\n"
+         "..#####.\n"
+         "........\n"
+         "........\n"
+         "........\n"
+         "........\n"},
+        {"downwards", {2, 0}, {2, 4},
+         "..#.....\n"
+         "..#.....\n"
+         "..#.....\n"
+         "..#.....\n"
+         "........\n"
+         "........\n"},
+        {"diagonal", {0, 0}, {4, 4},
+         "#.......\n"
+         ".#......\n"
+         "..#.....\n"
+         "...#....\n"
+         "........\n"
+         "........\n"},
+        {"x-major with a tie", {0, 1}, {4, 2},
+         "........\n"
+         "###.....\n"
+         "...#....\n"
+         "........\n"
+         "........\n"
+         "........\n"},
+        {"a point", {3, 3}, {3, 3},
+         "........\n"
+         "........\n"
+         "........\n"
+         "........\n"
+         "........\n"
+         "........\n"},
+    };
+    const RECT corner8x6{0, 0, 8, 6};
+    HBRUSH white = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+    for (const Case& c : cases) {
+        FillRect(dc_, &corner8x6, white);
+        EXPECT_TRUE(MoveToEx(dc_, c.from.x, c.from.y, nullptr));
+        EXPECT_TRUE(LineTo(dc_, c.to.x, c.to.y));
+        EXPECT_EQ(corner(), c.expected) << c.name;
+    }
+}
+
+TEST_F(Lines, TheCurrentPositionFollowsEveryMoveAndLine) {
+    POINT old{-1, -1};
+    EXPECT_TRUE(MoveToEx(dc_, 10, 20, &old));
+    EXPECT_EQ(old.x, 0) << "a new device context starts at (0, 0)";
+    EXPECT_EQ(old.y, 0);
+    LineTo(dc_, 30, 40);
+    EXPECT_TRUE(MoveToEx(dc_, -5, 7, &old));
+    EXPECT_EQ(old.x, 30);
+    EXPECT_EQ(old.y, 40);
+    EXPECT_TRUE(MoveToEx(dc_, 0, 0, &old));
+    EXPECT_EQ(old.x, -5);
+    EXPECT_EQ(old.y, 7);
+}
+
+TEST_F(Lines, ConsecutiveLinesJoinWithoutGaps) {
+    MoveToEx(dc_, 1, 1, nullptr);
+    LineTo(dc_, 4, 1);
+    LineTo(dc_, 4, 4);
+    LineTo(dc_, 1, 4);
+    LineTo(dc_, 1, 1);
+    EXPECT_EQ(corner(),
+              "........\n"
+              ".####...\n"
+              ".#..#...\n"
+              ".#..#...\n"
+              ".####...\n"
+              "........\n");
+}
+
+TEST_F(Lines, ThePenColourReachesTheFramebuffer) {
+    HPEN red = CreatePen(PS_SOLID, 1, RGB(255, 0, 0));
+    HPEN blueish = CreatePen(PS_SOLID, 0, RGB(1, 2, 3));
+    SelectObject(dc_, red);
+    MoveToEx(dc_, 0, 0, nullptr);
+    LineTo(dc_, 5, 0);
+    SelectObject(dc_, blueish);
+    LineTo(dc_, 5, 5);
+    EXPECT_EQ(pixel(window_, 4, 0), 0xFF0000u);
+    EXPECT_EQ(pixel(window_, 5, 0), 0x010203u) << "a zero width is one pixel";
+    EXPECT_EQ(pixel(window_, 5, 4), 0x010203u);
+    EXPECT_EQ(pixel(window_, 5, 5), 0xFFFFFFu);
+    SelectObject(dc_, GetStockObject(BLACK_PEN));
+    DeleteObject(red);
+    DeleteObject(blueish);
+}
+
+TEST_F(Lines, TheNullPenOnlyMoves) {
+    SelectObject(dc_, GetStockObject(NULL_PEN));
+    MoveToEx(dc_, 0, 0, nullptr);
+    EXPECT_TRUE(LineTo(dc_, 7, 5));
+    EXPECT_EQ(corner(),
+              "........\n"
+              "........\n"
+              "........\n"
+              "........\n"
+              "........\n"
+              "........\n");
+    POINT old{};
+    MoveToEx(dc_, 0, 0, &old);
+    EXPECT_EQ(old.x, 7);
+    EXPECT_EQ(old.y, 5);
+}
+
+TEST_F(Lines, LinesFarOutsideTheClientAreaAreClipped) {
+    MoveToEx(dc_, -2000000000, 3, nullptr);
+    EXPECT_TRUE(LineTo(dc_, 2000000000, 3));
+    MoveToEx(dc_, 1, -2000000000, nullptr);
+    EXPECT_TRUE(LineTo(dc_, 1, 2000000000));
+    EXPECT_EQ(pixel(window_, 0, 3), 0u);
+    EXPECT_EQ(pixel(window_, 783, 3), 0u);
+    EXPECT_EQ(pixel(window_, 1, 560), 0u);
+    EXPECT_EQ(pixel(window_, 2, 2), 0xFFFFFFu);
+}
+
+TEST_F(Lines, AnInvalidDeviceContextIsRefused) {
+    HWND gone = createPaintedWindow();
+    HDC stale = windowOf(gone).dc;
+    DestroyWindow(gone);
+    POINT old{-1, -1};
+    for (HDC dc : {HDC{}, reinterpret_cast<HDC>(0x12345), stale}) {
+        EXPECT_FALSE(MoveToEx(dc, 1, 1, &old));
+        EXPECT_FALSE(LineTo(dc, 5, 5));
+    }
+    EXPECT_EQ(old.x, -1) << "a refused MoveToEx writes nothing";
+}
+
+}  // namespace
+}  // namespace platform::test

@@ -1,0 +1,154 @@
+// The message queue: the order in which GetMessageA hands out posted
+// messages, the quit message, paints and timers, and its refusals.
+#include <gtest/gtest.h>
+
+#include "platform_fixture.h"
+
+namespace platform::test {
+namespace {
+
+using MessageQueue = PlatformTest;
+
+// Test messages take the first private message number, which nothing in the
+// layer acts on.
+constexpr UINT kMarker = 0x0400;
+
+TEST_F(MessageQueue, PostedMessagesComeFirstInFirstOut) {
+    HWND window = createWindow();
+    received().clear();
+    ASSERT_TRUE(PostMessageA(window, kMarker, 1, 10));
+    ASSERT_TRUE(PostMessageA(nullptr, kMarker + 1, 2, 20));
+    ASSERT_TRUE(PostMessageA(window, kMarker + 2, 3, 30));
+    const Received expected[] = {
+        {window, kMarker, 1, 10}, {nullptr, kMarker + 1, 2, 20}, {window, kMarker + 2, 3, 30}};
+    for (const Received& e : expected) {
+        MSG msg{};
+        ASSERT_EQ(getMessage(msg), TRUE);
+        EXPECT_EQ(msg.hwnd, e.window);
+        EXPECT_EQ(msg.message, e.message);
+        EXPECT_EQ(msg.wParam, e.wParam);
+        EXPECT_EQ(msg.lParam, e.lParam);
+    }
+    EXPECT_TRUE(received().empty()) << "GetMessageA must not dispatch posted messages itself";
+}
+
+// Everything pending at once: two posted messages, a quit request, a third
+// message posted after the request, a window to paint and an elapsed timer.
+TEST_F(MessageQueue, QuitComesAfterPostedMessagesAndBeforePaintsAndTimers) {
+    HWND window = createWindow();
+    ShowWindow(window, SW_SHOWNORMAL);
+    ASSERT_NE(SetTimer(window, 4, 10, nullptr), 0u);
+    advanceClockTo(now() + 50);
+    PostMessageA(window, kMarker, 1, 0);
+    PostMessageA(window, kMarker, 2, 0);
+    PostQuitMessage(7);
+    PostMessageA(window, kMarker, 3, 0);
+
+    MSG msg{};
+    for (WPARAM n = 1; n <= 3; ++n) {
+        ASSERT_EQ(getMessage(msg), TRUE);
+        EXPECT_EQ(msg.message, kMarker);
+        EXPECT_EQ(msg.wParam, n);
+    }
+    ASSERT_EQ(getMessage(msg), FALSE);
+    EXPECT_EQ(msg.message, static_cast<UINT>(WM_QUIT));
+    EXPECT_EQ(msg.wParam, 7u);
+    EXPECT_EQ(msg.hwnd, nullptr);
+
+    ASSERT_EQ(getMessage(msg), TRUE);
+    EXPECT_EQ(msg.message, static_cast<UINT>(WM_PAINT));
+    EXPECT_EQ(msg.hwnd, window);
+    paint(window);
+
+    ASSERT_EQ(getMessage(msg), TRUE);
+    EXPECT_EQ(msg.message, static_cast<UINT>(WM_TIMER));
+    EXPECT_EQ(msg.wParam, 4u);
+    for (const Received& r : received())
+        EXPECT_NE(r.message, static_cast<UINT>(WM_QUIT)) << "a window procedure got the quit message";
+}
+
+TEST_F(MessageQueue, SeveralQuitRequestsGiveOneQuitMessageWithTheLastCode) {
+    HWND window = createWindow();
+    PostQuitMessage(1);
+    PostQuitMessage(2);
+    MSG msg{};
+    ASSERT_EQ(getMessage(msg), FALSE);
+    EXPECT_EQ(msg.wParam, 2u);
+
+    // Had the request not been used up, a second quit message would come
+    // before the timer.
+    SetTimer(window, 1, 10, nullptr);
+    ASSERT_EQ(getMessage(msg), TRUE);
+    EXPECT_EQ(msg.message, static_cast<UINT>(WM_TIMER));
+}
+
+TEST_F(MessageQueue, PaintKeepsComingUntilTheWindowIsValidated) {
+    HWND window = createWindow();
+    ShowWindow(window, SW_SHOWNORMAL);
+    SetTimer(window, 1, 10, nullptr);
+    advanceClockTo(now() + 50);
+    MSG msg{};
+    for (int round = 0; round < 3; ++round) {
+        ASSERT_EQ(getMessage(msg), TRUE);
+        EXPECT_EQ(msg.message, static_cast<UINT>(WM_PAINT)) << "round " << round;
+        EXPECT_EQ(msg.hwnd, window);
+        // A procedure that answers WM_PAINT without BeginPaint validates nothing.
+        handler() = [](HWND, UINT, WPARAM, LPARAM) -> std::optional<LRESULT> { return 0; };
+        DispatchMessageA(&msg);
+    }
+    paint(window);
+    ASSERT_EQ(getMessage(msg), TRUE);
+    EXPECT_EQ(msg.message, static_cast<UINT>(WM_TIMER));
+}
+
+TEST_F(MessageQueue, BadArgumentsGiveMinusOne) {
+    HWND destroyed = createWindow();
+    DestroyWindow(destroyed);
+    HWND live = createWindow();
+    PostMessageA(live, kMarker, 0, 0);
+
+    MSG msg{};
+    EXPECT_EQ(GetMessageA(nullptr, nullptr, 0, 0), -1);
+    EXPECT_EQ(GetMessageA(nullptr, live, 0, 0), -1);
+    EXPECT_EQ(GetMessageA(&msg, destroyed, 0, 0), -1);
+    EXPECT_EQ(GetMessageA(&msg, reinterpret_cast<HWND>(0x12345), 0, 0), -1);
+    // The refusals took nothing out of the queue.
+    ASSERT_EQ(GetMessageA(&msg, live, 0, 0), TRUE);
+    EXPECT_EQ(msg.message, kMarker);
+}
+
+TEST_F(MessageQueue, PostingToAWindowThatIsGoneIsRefused) {
+    HWND window = createWindow();
+    DestroyWindow(window);
+    EXPECT_FALSE(PostMessageA(window, kMarker, 0, 0));
+    EXPECT_FALSE(PostMessageA(reinterpret_cast<HWND>(0x12345), kMarker, 0, 0));
+    EXPECT_TRUE(desktop().posted.empty());
+}
+
+TEST_F(MessageQueue, DispatchCallsTheProcedureAndReturnsItsResult) {
+    HWND window = createWindow();
+    handler() = [](HWND, UINT message, WPARAM wParam, LPARAM) -> std::optional<LRESULT> {
+        if (message == kMarker) return static_cast<LRESULT>(wParam * 2);
+        return std::nullopt;
+    };
+    PostMessageA(window, kMarker, 21, 5);
+    MSG msg{};
+    ASSERT_EQ(getMessage(msg), TRUE);
+    received().clear();
+    EXPECT_EQ(DispatchMessageA(&msg), 42);
+    ASSERT_EQ(received().size(), 1u);
+    EXPECT_EQ(received()[0].lParam, 5);
+
+    // A thread message and a message for a window that is gone go nowhere.
+    msg.hwnd = nullptr;
+    EXPECT_EQ(DispatchMessageA(&msg), 0);
+    DestroyWindow(window);
+    received().clear();
+    msg.hwnd = window;
+    EXPECT_EQ(DispatchMessageA(&msg), 0);
+    EXPECT_TRUE(received().empty());
+    EXPECT_EQ(DispatchMessageA(nullptr), 0);
+}
+
+}  // namespace
+}  // namespace platform::test

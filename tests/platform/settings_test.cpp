@@ -1,0 +1,184 @@
+// The layer's settings from the environment and the script they may carry:
+// values refused with an error that names the setting, and values read
+// right.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "core/failures.h"
+#include "core/script.h"
+#include "core/settings.h"
+#include "winapi.h"
+
+namespace platform {
+namespace {
+
+constexpr const char* kVariables[] = {"PLATFORM_BACKEND", "PLATFORM_SCRIPT",  "PLATFORM_CLIENT",
+                                      "PLATFORM_SHOW",    "PLATFORM_FAIL",    "PLATFORM_TRACE",
+                                      "PLATFORM_CAPTURE"};
+
+// Each test starts and ends with none of the layer's variables set and no
+// operation made to fail.
+class SettingsTest : public ::testing::Test {
+protected:
+    void SetUp() override { clear(); }
+    void TearDown() override { clear(); }
+
+    static void clear() {
+        for (const char* name : kVariables) unsetenv(name);
+        failingOperations.reset();
+    }
+
+    // Reads the settings with one variable set.
+    static bool readWith(const char* name, const char* value, Settings& settings,
+                         std::string& error) {
+        setenv(name, value, 1);
+        const bool ok = readSettings(settings, error);
+        unsetenv(name);
+        return ok;
+    }
+};
+
+TEST_F(SettingsTest, NothingSetGivesTheDefaults) {
+    Settings settings;
+    std::string error;
+    ASSERT_TRUE(readSettings(settings, error)) << error;
+    EXPECT_EQ(settings.backend, Settings::BackendChoice::Default);
+    EXPECT_FALSE(settings.script.has_value());
+    EXPECT_FALSE(settings.client.has_value());
+    EXPECT_EQ(settings.showCommand, 1);
+    EXPECT_TRUE(settings.tracePath.empty());
+    EXPECT_TRUE(settings.captureDir.empty());
+    EXPECT_TRUE(failingOperations.none());
+}
+
+TEST_F(SettingsTest, BadValuesAreRefusedNamingTheSetting) {
+    struct Case {
+        const char* name;
+        const char* value;
+        // What the error must quote besides the setting's name.
+        const char* mentioned;
+    };
+    const Case cases[] = {
+        {"PLATFORM_BACKEND", "x", "'x'"},
+        {"PLATFORM_BACKEND", "Headless", "'Headless'"},
+        {"PLATFORM_CLIENT", "12", "'12'"},
+        {"PLATFORM_CLIENT", "-3x4", "'-3x4'"},
+        {"PLATFORM_CLIENT", "640x", "'640x'"},
+        {"PLATFORM_CLIENT", "x480", "'x480'"},
+        {"PLATFORM_CLIENT", "640x480x2", "'640x480x2'"},
+        {"PLATFORM_CLIENT", "16385x10", "'16385x10'"},
+        {"PLATFORM_CLIENT", " 640x480", "' 640x480'"},
+        {"PLATFORM_SHOW", "big", "'big'"},
+        {"PLATFORM_FAIL", "NoSuchCall", "'NoSuchCall'"},
+        {"PLATFORM_SCRIPT", "ticks -1", "'ticks -1'"},
+        {"PLATFORM_SCRIPT", "ticks", "'ticks'"},
+        {"PLATFORM_SCRIPT", "ticks 2 3", "'ticks 2 3'"},
+        {"PLATFORM_SCRIPT", "ticks 1.5", "'ticks 1.5'"},
+        {"PLATFORM_SCRIPT", "resize 5", "'resize 5'"},
+        {"PLATFORM_SCRIPT", "resize 5 16385", "'resize 5 16385'"},
+        {"PLATFORM_SCRIPT", "ticks 1; jump", "'jump'"},
+        {"PLATFORM_SCRIPT", "capture", "'capture'"},
+        {"PLATFORM_SCRIPT", "trace ", "'trace'"},
+        {"PLATFORM_SCRIPT", "close now", "'close now'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + "=" + c.value);
+        Settings settings;
+        std::string error;
+        EXPECT_FALSE(readWith(c.name, c.value, settings, error));
+        EXPECT_EQ(error.rfind(std::string(c.name) + ": ", 0), 0u) << error;
+        EXPECT_NE(error.find(c.mentioned), std::string::npos) << error;
+        EXPECT_EQ(error.find('\n'), std::string::npos) << "one line: " << error;
+    }
+}
+
+TEST_F(SettingsTest, GoodValuesAreReadRight) {
+    struct Backend {
+        const char* value;
+        Settings::BackendChoice choice;
+    };
+    for (const Backend& b : {Backend{"headless", Settings::BackendChoice::Headless},
+                             Backend{"window", Settings::BackendChoice::Window},
+                             Backend{"", Settings::BackendChoice::Default}}) {
+        Settings settings;
+        std::string error;
+        ASSERT_TRUE(readWith("PLATFORM_BACKEND", b.value, settings, error)) << error;
+        EXPECT_EQ(settings.backend, b.choice) << b.value;
+    }
+
+    struct Client {
+        const char* value;
+        ClientSize size;
+    };
+    for (const Client& c : {Client{"640x480", {640, 480}}, Client{"0x0", {0, 0}},
+                            Client{"16384x1", {16384, 1}}}) {
+        Settings settings;
+        std::string error;
+        ASSERT_TRUE(readWith("PLATFORM_CLIENT", c.value, settings, error)) << error;
+        ASSERT_TRUE(settings.client.has_value()) << c.value;
+        EXPECT_EQ(*settings.client, c.size) << c.value;
+    }
+
+    struct Show {
+        const char* value;
+        int command;
+    };
+    for (const Show& s : {Show{"normal", SW_SHOWNORMAL}, Show{"minimized", SW_SHOWMINIMIZED},
+                          Show{"maximized", SW_SHOWMAXIMIZED}, Show{"hidden", SW_HIDE}}) {
+        Settings settings;
+        std::string error;
+        ASSERT_TRUE(readWith("PLATFORM_SHOW", s.value, settings, error)) << error;
+        EXPECT_EQ(settings.showCommand, s.command) << s.value;
+    }
+
+    Settings settings;
+    std::string error;
+    setenv("PLATFORM_TRACE", "/tmp/t.txt", 1);
+    setenv("PLATFORM_CAPTURE", "frames", 1);
+    ASSERT_TRUE(readSettings(settings, error)) << error;
+    EXPECT_EQ(settings.tracePath, "/tmp/t.txt");
+    EXPECT_EQ(settings.captureDir, "frames");
+}
+
+TEST_F(SettingsTest, FailingOperationsAreTheOnesNamed) {
+    Settings settings;
+    std::string error;
+    ASSERT_TRUE(readWith("PLATFORM_FAIL", " SetTimer , LineTo,,", settings, error)) << error;
+    EXPECT_TRUE(failing(Operation::SetTimer));
+    EXPECT_TRUE(failing(Operation::LineTo));
+    EXPECT_EQ(failingOperations.count(), 2u);
+
+    // A later list replaces the earlier one.
+    ASSERT_TRUE(readWith("PLATFORM_FAIL", "BeginPaint", settings, error)) << error;
+    EXPECT_TRUE(failing(Operation::BeginPaint));
+    EXPECT_EQ(failingOperations.count(), 1u);
+}
+
+TEST_F(SettingsTest, AScriptIsParsedStepByStep) {
+    Settings settings;
+    std::string error;
+    ASSERT_TRUE(readWith("PLATFORM_SCRIPT",
+                         " ticks 3;resize 640 480 ; expose;minimize; restore;maximize;;"
+                         "capture out/frame one.png;trace t.txt;close;ticks 0",
+                         settings, error))
+        << error;
+    ASSERT_TRUE(settings.script.has_value());
+    using Kind = ScriptStep::Kind;
+    const std::vector<ScriptStep>& steps = *settings.script;
+    ASSERT_EQ(steps.size(), 10u);
+    const Kind kinds[] = {Kind::Ticks,   Kind::Resize,   Kind::Expose,  Kind::Minimize,
+                          Kind::Restore, Kind::Maximize, Kind::Capture, Kind::Trace,
+                          Kind::Close,   Kind::Ticks};
+    for (std::size_t i = 0; i < steps.size(); ++i) EXPECT_EQ(steps[i].kind, kinds[i]) << i;
+    EXPECT_EQ(steps[0].count, 3);
+    EXPECT_EQ(steps[1].width, 640);
+    EXPECT_EQ(steps[1].height, 480);
+    EXPECT_EQ(steps[6].path, "out/frame one.png");
+    EXPECT_EQ(steps[7].path, "t.txt");
+    EXPECT_EQ(steps[9].count, 0);
+}
+
+}  // namespace
+}  // namespace platform

@@ -1,0 +1,173 @@
+// The trace written in-process: one line per operation, nested window
+// procedure calls between a call's line and its result, texts quoted
+// byte by byte, and the Windows-1250 to UTF-8 conversion of texts.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+#include "core/text.h"
+#include "platform_fixture.h"
+
+namespace platform::test {
+namespace {
+
+class Trace : public PlatformTest {
+protected:
+    void SetUp() override {
+        PlatformTest::SetUp();
+        path_ = ::testing::TempDir() + "platform-trace-" + std::to_string(getpid()) + ".txt";
+    }
+
+    void TearDown() override {
+        PlatformTest::TearDown();
+        std::filesystem::remove(path_);
+    }
+
+    void start() {
+        std::string error;
+        ASSERT_TRUE(trace::openFile(path_, error)) << error;
+    }
+
+    // Closes the trace and returns its lines.
+    std::vector<std::string> finish() {
+        trace::close();
+        std::ifstream file(path_);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(file, line);) lines.push_back(line);
+        return lines;
+    }
+
+    std::string path_;
+};
+
+std::string hexOf(const void* handle) {
+    char text[24];
+    std::snprintf(text, sizeof text, "0x%lX",
+                  static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(handle)));
+    return text;
+}
+
+TEST_F(Trace, ACallWithNothingNestedTakesOneLine) {
+    start();
+    GetStockObject(BLACK_PEN);
+    PostQuitMessage(3);
+    GetStockObject(99);
+    const std::vector<std::string> expected = {
+        "GetStockObject(7) -> 0x400008",
+        "PostQuitMessage(3)",
+        "GetStockObject(99) -> NULL",
+    };
+    EXPECT_EQ(finish(), expected);
+}
+
+TEST_F(Trace, NestedProcedureCallsComeBetweenTheCallAndItsResult) {
+    HWND window = createWindow();
+    const std::string h = hexOf(window);
+    handler() = [](HWND, UINT message, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        if (message != WM_KEYDOWN) return std::nullopt;
+        GetStockObject(WHITE_BRUSH);
+        return 5;
+    };
+    MSG msg{};
+    msg.hwnd = window;
+    msg.message = WM_KEYDOWN;
+    msg.wParam = 'A';
+    start();
+    EXPECT_EQ(DispatchMessageA(&msg), 5);
+    const std::vector<std::string> expected = {
+        "DispatchMessageA(&MSG)",
+        "WndProc(" + h + ", WM_KEYDOWN, 0x41, 0x0)",
+        "GetStockObject(0) -> 0x300001",
+        "WndProc -> 5",
+        "DispatchMessageA -> 5",
+    };
+    EXPECT_EQ(finish(), expected);
+}
+
+TEST_F(Trace, NestingGoesAsDeepAsTheCalls) {
+    HWND window = createWindow();
+    const std::string h = hexOf(window);
+    start();
+    SendMessageA(window, WM_CLOSE, 0, 0);
+    const std::vector<std::string> expected = {
+        "SendMessageA(" + h + ", 16, 0x0, 0x0)",
+        "WndProc(" + h + ", WM_CLOSE, 0x0, 0x0)",
+        "DefWindowProcA(" + h + ", WM_CLOSE, 0x0, 0x0)",
+        "WndProc(" + h + ", WM_DESTROY, 0x0, 0x0)",
+        "DefWindowProcA(" + h + ", WM_DESTROY, 0x0, 0x0) -> 0",
+        "WndProc -> 0",
+        "WndProc(" + h + ", WM_NCDESTROY, 0x0, 0x0)",
+        "DefWindowProcA(" + h + ", WM_NCDESTROY, 0x0, 0x0) -> 0",
+        "WndProc -> 0",
+        "DefWindowProcA -> 0",
+        "WndProc -> 0",
+        "SendMessageA -> 0",
+    };
+    EXPECT_EQ(finish(), expected);
+}
+
+TEST_F(Trace, CreationNamesTheRecordsItPasses) {
+    registerClass();
+    start();
+    HWND window = CreateWindowExA(0, kClassName, "Z\xF3\"\\", WS_OVERLAPPEDWINDOW, 0, 0, 800, 600,
+                                  nullptr, nullptr, nullptr, nullptr);
+    const std::string h = hexOf(window);
+    std::vector<std::string> lines = finish();
+    ASSERT_GE(lines.size(), 5u);
+    EXPECT_EQ(lines.front(),
+              "CreateWindowExA(0x0, \"PlatformTestClass\", \"Z\\xF3\\x22\\x5C\", 0xCF0000, 0, "
+              "0, 800, 600, NULL, NULL, NULL, NULL)");
+    EXPECT_EQ(lines[1], "WndProc(" + h + ", WM_GETMINMAXINFO, 0x0, &MINMAXINFO)");
+    EXPECT_EQ(lines[2], "DefWindowProcA(" + h + ", WM_GETMINMAXINFO, 0x0, &MINMAXINFO) -> 0");
+    EXPECT_EQ(lines[3], "WndProc -> 0");
+    EXPECT_EQ(lines[4], "WndProc(" + h + ", WM_NCCREATE, 0x0, &CREATESTRUCT)");
+    EXPECT_EQ(lines.back(), "CreateWindowExA -> " + h);
+}
+
+TEST_F(Trace, AFileThatCannotBeWrittenIsReported) {
+    std::string error;
+    const std::string path = "/nonexistent-folder/trace.txt";
+    EXPECT_FALSE(trace::openFile(path, error));
+    EXPECT_NE(error.find(path), std::string::npos) << error;
+    EXPECT_FALSE(trace::active);
+}
+
+TEST(QuotedForTrace, EscapesEveryByteOutsidePrintableAsciiAndTheQuoteAndBackslash) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"", "\"\""},
+        {"Plain text ~ 0-9", "\"Plain text ~ 0-9\""},
+        {"\"", "\"\\x22\""},
+        {"\\", "\"\\x5C\""},
+        {std::string("a\0b", 3), "\"a\\x00b\""},
+        {"\x1F \x7F", "\"\\x1F \\x7F\""},
+        {"\t\n", "\"\\x09\\x0A\""},
+        {"\xF3\xEA\xFF", "\"\\xF3\\xEA\\xFF\""},
+    };
+    for (const auto& [text, quoted] : cases) EXPECT_EQ(quotedForTrace(text), quoted);
+}
+
+TEST(Utf8FromCp1250, ConvertsEachByte) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"ASCII stays, 0x7F too\x7F", "ASCII stays, 0x7F too\x7F"},
+        {"\xF3", "\xC3\xB3"},      // ó
+        {"\xEA", "\xC4\x99"},      // ę
+        {"\xA5", "\xC4\x84"},      // Ą
+        {"\xB9", "\xC4\x85"},      // ą
+        {"\x8C", "\xC5\x9A"},      // Ś
+        {"\x80", "\xE2\x82\xAC"},  // €
+        {"\x81", "\xEF\xBF\xBD"},  // undefined: U+FFFD
+        {"\x98", "\xEF\xBF\xBD"},  // undefined: U+FFFD
+        {"\xA0", "\xC2\xA0"},      // no-break space
+        {"\xFF", "\xCB\x99"},      // ˙
+        {"Za\xBF\xF3\xB3\xE6", "Za\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87"},
+        {"", ""},
+    };
+    for (const auto& [text, utf8] : cases) EXPECT_EQ(utf8FromCp1250(text), utf8) << text;
+}
+
+}  // namespace
+}  // namespace platform::test
