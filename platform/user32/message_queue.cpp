@@ -6,10 +6,12 @@
 // are states, not queued items: many invalidations give one paint, and a
 // timer that elapsed several times while the thread was busy gives one
 // WM_TIMER. When there is nothing to hand out it waits on the backend for
-// an event or the next timer expiry.
+// an event or the next timer expiry, and in a scripted session no longer
+// than the window system was given to carry out the current step.
 //
-// Message-range filters are accepted and ignored; a window filter must be
-// a live window.
+// A window filter hands out only that window's messages (and the quit
+// message); (HWND)-1 only messages posted to no window. Message-range
+// filters are accepted and ignored.
 #include <algorithm>
 #include <climits>
 
@@ -33,15 +35,26 @@ void postMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 
 namespace {
 
-Window* windowToPaint() {
+// Which windows' messages a GetMessageA call takes.
+struct WindowFilter {
+    HWND window = nullptr;
+
+    bool threadOnly() const { return window == reinterpret_cast<HWND>(-1); }
+    bool matches(HWND target) const {
+        if (!window) return true;
+        return threadOnly() ? target == nullptr : target == window;
+    }
+};
+
+Window* windowToPaint(WindowFilter filter) {
     for (auto& window : desktop().windows)
-        if (paintPending(*window)) return window.get();
+        if (paintPending(*window) && filter.matches(window->handle)) return window.get();
     return nullptr;
 }
 
-Timer* elapsedTimer(std::int64_t now) {
+Timer* elapsedTimer(std::int64_t now, WindowFilter filter) {
     for (Timer& timer : desktop().timers)
-        if (timer.due <= now) return &timer;
+        if (timer.due <= now && filter.matches(timer.window)) return &timer;
     return nullptr;
 }
 
@@ -72,7 +85,7 @@ void trackKeys(const MSG& msg) {
 }
 
 // The next message, or false for the quit message.
-bool nextMessage(MSG& msg) {
+bool nextMessage(MSG& msg, WindowFilter filter) {
     Desktop& state = desktop();
     for (;;) {
         pumpBackendEvents();
@@ -82,9 +95,11 @@ bool nextMessage(MSG& msg) {
             session::advance();
             pumpBackendEvents();
         }
-        if (!state.posted.empty()) {
-            msg = state.posted.front();
-            state.posted.pop_front();
+        const auto posted = std::find_if(state.posted.begin(), state.posted.end(),
+                                         [&](const MSG& m) { return filter.matches(m.hwnd); });
+        if (posted != state.posted.end()) {
+            msg = *posted;
+            state.posted.erase(posted);
             trackKeys(msg);
             return true;
         }
@@ -93,14 +108,14 @@ bool nextMessage(MSG& msg) {
             fill(msg, nullptr, WM_QUIT, static_cast<WPARAM>(state.quitCode), 0);
             return false;
         }
-        if (Window* window = windowToPaint()) {
+        if (Window* window = windowToPaint(filter)) {
             fill(msg, window->handle, WM_PAINT, 0, 0);
             return true;
         }
         const bool timersAllowed = !session::scripted() || session::timersAllowed();
         const std::int64_t now = state.backend->now();
         if (timersAllowed) {
-            if (Timer* timer = elapsedTimer(now)) {
+            if (Timer* timer = elapsedTimer(now, filter)) {
                 // Expiries missed while the thread was busy merge into this one.
                 timer->due += timer->interval;
                 if (timer->due <= now) timer->due = now + timer->interval;
@@ -129,8 +144,9 @@ using namespace platform;
 BOOL WINAPI GetMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax) {
     trace::Call call("GetMessageA");
     call.raw(lpMsg ? "&MSG" : "NULL").handle(hWnd).integer(wMsgFilterMin).integer(wMsgFilterMax);
-    if (!lpMsg || (hWnd && !findWindow(hWnd))) return call.result(-1);
-    return call.result(nextMessage(*lpMsg) ? TRUE : FALSE);
+    const WindowFilter filter{hWnd};
+    if (!lpMsg || (hWnd && !filter.threadOnly() && !findWindow(hWnd))) return call.result(-1);
+    return call.result(nextMessage(*lpMsg, filter) ? TRUE : FALSE);
 }
 
 BOOL WINAPI TranslateMessage(const MSG* lpMsg) {
@@ -158,10 +174,19 @@ LRESULT WINAPI DispatchMessageA(const MSG* lpMsg) {
     trace::Call call("DispatchMessageA");
     call.raw(lpMsg ? "&MSG" : "NULL");
     if (!lpMsg) return call.result(0);
+    // A timer's procedure is called only when it is that of a live timer of
+    // this window and identifier: a long parameter that a program posted is
+    // never taken for code.
     if (lpMsg->message == WM_TIMER && lpMsg->lParam) {
-        reinterpret_cast<TIMERPROC>(lpMsg->lParam)(lpMsg->hwnd, WM_TIMER, lpMsg->wParam,
-                                                    lpMsg->time);
-        return call.result(0);
+        const auto& timers = desktop().timers;
+        const auto timer = std::find_if(timers.begin(), timers.end(), [&](const Timer& t) {
+            return t.window == lpMsg->hwnd && t.id == lpMsg->wParam &&
+                   reinterpret_cast<LPARAM>(t.procedure) == lpMsg->lParam;
+        });
+        if (timer != timers.end()) {
+            timer->procedure(lpMsg->hwnd, WM_TIMER, lpMsg->wParam, lpMsg->time);
+            return call.result(0);
+        }
     }
     Window* window = findWindow(lpMsg->hwnd);
     if (!window) return call.result(0);

@@ -150,5 +150,36 @@ TEST_F(MessageQueue, DispatchCallsTheProcedureAndReturnsItsResult) {
     EXPECT_EQ(DispatchMessageA(nullptr), 0);
 }
 
+// A window filter takes only that window's messages; (HWND)-1 only those
+// posted to no window. Others stay queued, in order.
+TEST_F(MessageQueue, WindowFiltersTakeOnlyTheirMessages) {
+    HWND first = createWindow();
+    HWND second = createWindow();
+    PostMessageA(second, kMarker, 1, 0);
+    PostMessageA(nullptr, kMarker, 2, 0);
+    PostMessageA(first, kMarker, 3, 0);
+    struct Case {
+        HWND filter;
+        WPARAM expected;
+    };
+    for (const Case& c : {Case{first, 3}, Case{reinterpret_cast<HWND>(-1), 2}, Case{nullptr, 1}}) {
+        MSG msg{};
+        ASSERT_EQ(GetMessageA(&msg, c.filter, 0, 0), TRUE);
+        EXPECT_EQ(msg.wParam, c.expected);
+    }
+}
+
+TEST_F(MessageQueue, APostedTimerMessageIsNeverCalledAsCode) {
+    HWND window = createWindow();
+    received().clear();
+    PostMessageA(window, WM_TIMER, 1, 0x12345);
+    MSG msg{};
+    ASSERT_EQ(getMessage(msg), TRUE);
+    DispatchMessageA(&msg);
+    ASSERT_EQ(received().size(), 1u);
+    EXPECT_EQ(received()[0].message, static_cast<UINT>(WM_TIMER));
+    EXPECT_EQ(received()[0].lParam, 0x12345);
+}
+
 }  // namespace
 }  // namespace platform::test
