@@ -9,7 +9,6 @@
 #include <climits>
 #include <cstdio>
 #include <deque>
-#include <optional>
 
 #include "sdl2/sdl2_events.h"
 #include "sdl2/sdl2_framebuffer.h"
@@ -29,15 +28,16 @@ using namespace sdl2;
 constexpr std::int64_t kWindowManagerPatience = 5000;
 
 class Sdl2Backend final : public Backend {
-public:
+  public:
     explicit Sdl2Backend(std::unique_ptr<VideoSession> video)
-        : video_(std::move(video)),
-          start_(std::chrono::steady_clock::now()),
-          wakeEventType_(SDL_RegisterEvents(1)) {}
+        : video_(std::move(video)), start_(std::chrono::steady_clock::now()) {
+        if (video_->driver() == "x11") handleLostX11Connection();
+    }
 
     ~Sdl2Backend() override {
-        if (!lostConnection()) return;
-        // Tearing down would only talk to a connection that is gone.
+        if (!x11ConnectionLost()) return;
+        // The process is exiting from inside Xlib; tearing SDL down would
+        // only send requests into the dead connection.
         if (window_) window_->abandon();
         video_->abandon();
     }
@@ -53,29 +53,16 @@ public:
     bool waitEvent(std::int64_t deadline, BackendEvent& event) override {
         for (;;) {
             if (pollEvent(event)) return true;
+            const std::int64_t left = deadline - now();
+            if (left <= 0) return false;
+            // Without a deadline this waits some 24 days at a time.
             SDL_Event raw;
-            int got = 0;
-            if (deadline == INT64_MAX) {
-                got = SDL_WaitEvent(&raw);
-                if (!got) {
-                    event = displayLost(std::string("SDL stopped delivering events: ") +
-                                        SDL_GetError());
-                    return true;
-                }
-            } else {
-                const std::int64_t left = deadline - now();
-                if (left <= 0) return false;
-                got = SDL_WaitEventTimeout(&raw, static_cast<int>(std::min<std::int64_t>(left, INT_MAX)));
-            }
-            if (got) accept(raw);
+            if (SDL_WaitEventTimeout(&raw, static_cast<int>(std::min<std::int64_t>(left, INT_MAX))))
+                accept(raw);
         }
     }
 
     bool pollEvent(BackendEvent& event) override {
-        if (auto lost = lostConnection()) {
-            event = displayLost(*lost);
-            return true;
-        }
         SDL_Event raw;
         while (queue_.empty() && SDL_PollEvent(&raw)) accept(raw);
         if (queue_.empty()) return false;
@@ -88,12 +75,10 @@ public:
         std::string error;
         window_ = NativeWindow::create(title, client, error);
         if (!window_) {
-            std::fprintf(stderr, "platform: window: cannot create the window: %s\n",
-                         error.c_str());
+            std::fprintf(stderr, "platform: window: cannot create the window: %s\n", error.c_str());
             return false;
         }
         translator_ = EventTranslator(client);
-        watchX11Connection(window_->handle(), wakeEventType_);
         return true;
     }
 
@@ -110,7 +95,7 @@ public:
     }
 
     void present(raster::Canvas frame) override {
-        if (window_ && !lostConnection()) presenter_.present(window_->handle(), frame);
+        if (window_) presenter_.present(window_->handle(), frame);
     }
 
     void userResize(ClientSize client) override {
@@ -152,16 +137,7 @@ public:
             std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
     }
 
-private:
-    static std::optional<std::string> lostConnection() { return lostX11Connection(); }
-
-    static BackendEvent displayLost(std::string text) {
-        BackendEvent event;
-        event.kind = BackendEvent::Kind::DisplayLost;
-        event.text = std::move(text);
-        return event;
-    }
-
+  private:
     void accept(const SDL_Event& raw) {
         // The window system has lost what was on screen: the last frame goes
         // back at once, and the layer hears of it to paint anew.
@@ -173,7 +149,6 @@ private:
 
     std::unique_ptr<VideoSession> video_;
     std::chrono::steady_clock::time_point start_;
-    std::uint32_t wakeEventType_;
     std::unique_ptr<NativeWindow> window_;
     Presenter presenter_;
     EventTranslator translator_{ClientSize{}};

@@ -9,10 +9,11 @@
 // may be reported minimised, a map as restored); comparing against the
 // window's current flags makes all of them one event or none. While the
 // program keeps the window hidden no state change is reported. Keyboard and
-// mouse events go through sdl2_input.h. SDL_QUIT, which with the hints of
-// sdl2_video.cpp comes only when the display connection is gone, becomes
-// DisplayLost. Other events (focus, pointer crossing, text input) are
-// dropped.
+// mouse events go through sdl2_input.h. SDL_QUIT becomes DisplayLost:
+// with the hints of sdl2_video.cpp SDL sends it only when the display
+// connection is gone (a Wayland compositor that ends; the X11 case is
+// x11_connection.h's). Other events (focus, pointer crossing, text input)
+// are dropped.
 #pragma once
 
 #include <SDL.h>
@@ -27,7 +28,7 @@ namespace platform::sdl2 {
 class NativeWindow;
 
 class EventTranslator {
-public:
+  public:
     explicit EventTranslator(ClientSize client) : client_(client) {}
 
     // Adds what `event` means for the layer to `out`, if anything.
@@ -42,7 +43,7 @@ public:
 
     ClientSize layerClient() const { return client_; }
 
-private:
+  private:
     void windowEvent(const SDL_WindowEvent& event, const NativeWindow& window,
                      std::deque<BackendEvent>& out);
     void sizeChanged(ClientSize size, std::deque<BackendEvent>& out);

@@ -18,12 +18,12 @@ struct SDL_Window;
 namespace platform::sdl2 {
 
 class Presenter {
-public:
+  public:
     void present(SDL_Window* window, raster::Canvas frame);
     // Shows the last frame again; nothing before the first.
     void presentAgain(SDL_Window* window);
 
-private:
+  private:
     void show(SDL_Window* window);
 
     std::vector<raster::Pixel> last_;

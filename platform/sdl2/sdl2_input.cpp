@@ -18,23 +18,36 @@ std::uint32_t virtualKeyOf(SDL_Keycode sym) {
     if (sym >= SDLK_F1 && sym <= SDLK_F12)
         return VK_F4 - 3 + static_cast<std::uint32_t>(sym - SDLK_F1);
     switch (sym) {
-        case SDLK_SPACE: return VK_SPACE;
+        case SDLK_SPACE:
+            return VK_SPACE;
         case SDLK_RETURN:
-        case SDLK_KP_ENTER: return VK_RETURN;
-        case SDLK_ESCAPE: return VK_ESCAPE;
-        case SDLK_BACKSPACE: return VK_BACK;
-        case SDLK_TAB: return VK_TAB;
-        case SDLK_LEFT: return VK_LEFT;
-        case SDLK_RIGHT: return VK_RIGHT;
-        case SDLK_UP: return VK_UP;
-        case SDLK_DOWN: return VK_DOWN;
+        case SDLK_KP_ENTER:
+            return VK_RETURN;
+        case SDLK_ESCAPE:
+            return VK_ESCAPE;
+        case SDLK_BACKSPACE:
+            return VK_BACK;
+        case SDLK_TAB:
+            return VK_TAB;
+        case SDLK_LEFT:
+            return VK_LEFT;
+        case SDLK_RIGHT:
+            return VK_RIGHT;
+        case SDLK_UP:
+            return VK_UP;
+        case SDLK_DOWN:
+            return VK_DOWN;
         case SDLK_LSHIFT:
-        case SDLK_RSHIFT: return VK_SHIFT;
+        case SDLK_RSHIFT:
+            return VK_SHIFT;
         case SDLK_LCTRL:
-        case SDLK_RCTRL: return VK_CONTROL;
+        case SDLK_RCTRL:
+            return VK_CONTROL;
         case SDLK_LALT:
-        case SDLK_RALT: return VK_MENU;
-        default: return 0;
+        case SDLK_RALT:
+            return VK_MENU;
+        default:
+            return 0;
     }
 }
 
@@ -67,25 +80,44 @@ ScanCode scanCodeOf(SDL_Scancode code) {
     if (code >= SDL_SCANCODE_F1 && code <= SDL_SCANCODE_F10)
         return {0x3B + static_cast<std::uint32_t>(code - SDL_SCANCODE_F1)};
     switch (code) {
-        case SDL_SCANCODE_F11: return {0x57};
-        case SDL_SCANCODE_F12: return {0x58};
-        case SDL_SCANCODE_ESCAPE: return {0x01};
-        case SDL_SCANCODE_BACKSPACE: return {0x0E};
-        case SDL_SCANCODE_TAB: return {0x0F};
-        case SDL_SCANCODE_RETURN: return {0x1C};
-        case SDL_SCANCODE_KP_ENTER: return {0x1C, true};
-        case SDL_SCANCODE_SPACE: return {0x39};
-        case SDL_SCANCODE_LCTRL: return {0x1D};
-        case SDL_SCANCODE_RCTRL: return {0x1D, true};
-        case SDL_SCANCODE_LSHIFT: return {0x2A};
-        case SDL_SCANCODE_RSHIFT: return {0x36};
-        case SDL_SCANCODE_LALT: return {0x38};
-        case SDL_SCANCODE_RALT: return {0x38, true};
-        case SDL_SCANCODE_UP: return {0x48, true};
-        case SDL_SCANCODE_LEFT: return {0x4B, true};
-        case SDL_SCANCODE_RIGHT: return {0x4D, true};
-        case SDL_SCANCODE_DOWN: return {0x50, true};
-        default: return {};
+        case SDL_SCANCODE_F11:
+            return {0x57};
+        case SDL_SCANCODE_F12:
+            return {0x58};
+        case SDL_SCANCODE_ESCAPE:
+            return {0x01};
+        case SDL_SCANCODE_BACKSPACE:
+            return {0x0E};
+        case SDL_SCANCODE_TAB:
+            return {0x0F};
+        case SDL_SCANCODE_RETURN:
+            return {0x1C};
+        case SDL_SCANCODE_KP_ENTER:
+            return {0x1C, true};
+        case SDL_SCANCODE_SPACE:
+            return {0x39};
+        case SDL_SCANCODE_LCTRL:
+            return {0x1D};
+        case SDL_SCANCODE_RCTRL:
+            return {0x1D, true};
+        case SDL_SCANCODE_LSHIFT:
+            return {0x2A};
+        case SDL_SCANCODE_RSHIFT:
+            return {0x36};
+        case SDL_SCANCODE_LALT:
+            return {0x38};
+        case SDL_SCANCODE_RALT:
+            return {0x38, true};
+        case SDL_SCANCODE_UP:
+            return {0x48, true};
+        case SDL_SCANCODE_LEFT:
+            return {0x4B, true};
+        case SDL_SCANCODE_RIGHT:
+            return {0x4D, true};
+        case SDL_SCANCODE_DOWN:
+            return {0x50, true};
+        default:
+            return {};
     }
 }
 
@@ -108,7 +140,9 @@ std::uintptr_t mouseKeys(std::uint32_t buttons, std::uint16_t modifiers) {
     return keys;
 }
 
-std::intptr_t pointParameter(int x, int y) { return MAKELPARAM(x, y); }
+std::intptr_t pointParameter(int x, int y) {
+    return MAKELPARAM(x, y);
+}
 
 }  // namespace
 
@@ -146,10 +180,17 @@ std::optional<BackendEvent> MouseInput::translate(const SDL_Event& event, std::u
             const bool down = event.type == SDL_MOUSEBUTTONDOWN;
             std::uint32_t message = 0;
             switch (event.button.button) {
-                case SDL_BUTTON_LEFT: message = down ? WM_LBUTTONDOWN : WM_LBUTTONUP; break;
-                case SDL_BUTTON_RIGHT: message = down ? WM_RBUTTONDOWN : WM_RBUTTONUP; break;
-                case SDL_BUTTON_MIDDLE: message = down ? WM_MBUTTONDOWN : WM_MBUTTONUP; break;
-                default: return std::nullopt;
+                case SDL_BUTTON_LEFT:
+                    message = down ? WM_LBUTTONDOWN : WM_LBUTTONUP;
+                    break;
+                case SDL_BUTTON_RIGHT:
+                    message = down ? WM_RBUTTONDOWN : WM_RBUTTONUP;
+                    break;
+                case SDL_BUTTON_MIDDLE:
+                    message = down ? WM_MBUTTONDOWN : WM_MBUTTONUP;
+                    break;
+                default:
+                    return std::nullopt;
             }
             if (down)
                 buttons_ |= SDL_BUTTON(event.button.button);
@@ -167,9 +208,9 @@ std::optional<BackendEvent> MouseInput::translate(const SDL_Event& event, std::u
             const std::uintptr_t wParam =
                 (static_cast<std::uintptr_t>(static_cast<std::uint16_t>(delta)) << 16) |
                 mouseKeys(buttons_, modifiers);
-            return inputEvent(WM_MOUSEWHEEL, wParam,
-                              pointParameter(origin.x + event.wheel.mouseX,
-                                             origin.y + event.wheel.mouseY));
+            return inputEvent(
+                WM_MOUSEWHEEL, wParam,
+                pointParameter(origin.x + event.wheel.mouseX, origin.y + event.wheel.mouseY));
         }
         default:
             return std::nullopt;

@@ -31,13 +31,13 @@ std::optional<BackendEvent> keyMessage(const SDL_KeyboardEvent& key);
 // The mouse's messages. It follows which buttons are held from event to
 // event, since the button events themselves say only what changed.
 class MouseInput {
-public:
+  public:
     // `modifiers` is the keyboard's SDL_Keymod when the event happened;
     // `origin` is where the client area's top-left corner is on the screen.
     std::optional<BackendEvent> translate(const SDL_Event& event, std::uint16_t modifiers,
                                           SDL_Point origin);
 
-private:
+  private:
     std::uint32_t buttons_ = 0;  // SDL_BUTTON_LMASK and the like
 };
 

@@ -40,6 +40,18 @@ struct Candidate {
 
 }  // namespace
 
+// SDL 2.26 starts libdbus on initialisation and, by design, never shuts it
+// down, so a build with the leak checker would report libdbus's own
+// allocations at every exit, and list the suppression on standard error
+// when it is used. The checker looks these functions up by name; other
+// builds never call them.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libdbus-1.so\n";
+}
+extern "C" const char* __lsan_default_options() {
+    return "print_suppressions=0";
+}
+
 std::unique_ptr<VideoSession> VideoSession::open(std::string& error) {
     std::vector<Candidate> candidates;
     if (isSet("WAYLAND_DISPLAY")) candidates.push_back({"wayland", "WAYLAND_DISPLAY"});
@@ -57,8 +69,9 @@ std::unique_ptr<VideoSession> VideoSession::open(std::string& error) {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
             const char* chosen = SDL_GetCurrentVideoDriver();
             if (chosen && std::string(chosen) == candidate.driver) {
-                // Characters come from the layer's own key translation; SDL's
-                // text input would only open an input-method connection.
+                // SDL starts text input on every window, routing keys through
+                // an input method; the layer makes its characters from key
+                // messages itself (TranslateMessage).
                 SDL_StopTextInput();
                 return std::unique_ptr<VideoSession>(new VideoSession(candidate.driver));
             }

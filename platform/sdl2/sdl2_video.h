@@ -15,7 +15,7 @@
 namespace platform::sdl2 {
 
 class VideoSession {
-public:
+  public:
     // Null, with `error` one line saying why (for instance "no display
     // reachable (DISPLAY is not set)"), when no display can be opened.
     static std::unique_ptr<VideoSession> open(std::string& error);
@@ -31,7 +31,7 @@ public:
     // broken, shutting down would only send requests into it.
     void abandon() { abandoned_ = true; }
 
-private:
+  private:
     explicit VideoSession(std::string driver) : driver_(std::move(driver)) {}
 
     std::string driver_;

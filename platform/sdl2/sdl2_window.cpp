@@ -21,7 +21,9 @@ std::unique_ptr<NativeWindow> NativeWindow::create(const std::string& title, Cli
     return std::unique_ptr<NativeWindow>(new NativeWindow(window));
 }
 
-void NativeWindow::Destroy::operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
+void NativeWindow::Destroy::operator()(SDL_Window* window) const {
+    SDL_DestroyWindow(window);
+}
 
 NativeWindow::~NativeWindow() = default;
 
@@ -30,7 +32,9 @@ void NativeWindow::abandon() {
     static_cast<void>(window_.release());
 }
 
-std::uint32_t NativeWindow::id() const { return SDL_GetWindowID(handle()); }
+std::uint32_t NativeWindow::id() const {
+    return SDL_GetWindowID(handle());
+}
 
 void NativeWindow::show(WindowState state, ClientSize client) {
     const Uint32 flags = SDL_GetWindowFlags(handle());
@@ -66,9 +70,15 @@ void NativeWindow::resize(ClientSize client) {
     SDL_SetWindowSize(handle(), std::max(client.width, 1), std::max(client.height, 1));
 }
 
-void NativeWindow::minimize() { SDL_MinimizeWindow(handle()); }
-void NativeWindow::maximize() { SDL_MaximizeWindow(handle()); }
-void NativeWindow::restore() { SDL_RestoreWindow(handle()); }
+void NativeWindow::minimize() {
+    SDL_MinimizeWindow(handle());
+}
+void NativeWindow::maximize() {
+    SDL_MaximizeWindow(handle());
+}
+void NativeWindow::restore() {
+    SDL_RestoreWindow(handle());
+}
 
 ClientSize NativeWindow::clientSize() const {
     ClientSize size;

@@ -19,7 +19,7 @@ struct SDL_Window;
 namespace platform::sdl2 {
 
 class NativeWindow {
-public:
+  public:
     // Null, with `error` set, when SDL cannot create it.
     static std::unique_ptr<NativeWindow> create(const std::string& title, ClientSize client,
                                                 std::string& error);
@@ -47,7 +47,7 @@ public:
     // destroying it would only send requests into a dead connection.
     void abandon();
 
-private:
+  private:
     struct Destroy {
         void operator()(SDL_Window* window) const;
     };

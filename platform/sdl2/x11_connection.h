@@ -1,28 +1,23 @@
-// Noticing that the X server has gone away.
+// What happens when the X server goes away under a running program.
 //
-// Xlib's answer to a broken connection is to print its own message and
-// exit the process from inside whichever call noticed it, so the layer
-// would never close its trace or say what happened. Once a window exists,
-// its connection is watched: the loss is recorded, Xlib is let return, and
-// every later call on the dead connection does nothing. A waiting
-// SDL_WaitEvent is woken with an event of the given type so that the loss
-// is reported at once. Only the X11 driver is watched; before the first
-// window Xlib's own handling (one line, exit code 1) stays in force.
+// Xlib notices a broken connection inside whichever call was using it and
+// then ends the process with exit(1). It can be made to return instead,
+// but only for a connection one holds (not for the second one SDL keeps to
+// wake itself up), and what it then reads from the dead connection comes
+// out as stray warnings. So the handler installed here only makes the end
+// orderly: it prints the layer's one line for a lost display instead of
+// Xlib's, and records the loss so that the backend, destroyed during exit,
+// leaves SDL alone rather than send more requests into the dead
+// connection. The layer never sees a DisplayLost event for X11. Only the
+// X11 driver needs this.
 #pragma once
-
-#include <cstdint>
-#include <optional>
-#include <string>
-
-struct SDL_Window;
 
 namespace platform::sdl2 {
 
-// Starts watching the X connection behind `window`; does nothing when the
-// window is not on X11.
-void watchX11Connection(SDL_Window* window, std::uint32_t wakeEventType);
+// Installs the handler, for every X connection of the process.
+void handleLostX11Connection();
 
-// What happened to the connection, or nothing while it is alive.
-std::optional<std::string> lostX11Connection();
+// True once the connection has broken (the process is then exiting).
+bool x11ConnectionLost();
 
 }  // namespace platform::sdl2

@@ -1,3 +1,7 @@
+// The choice of backend at start-up (see choose_backend.h): the desktop
+// window when one is asked for or a display is reachable, headless
+// otherwise. Nothing here knows how a display is found; the window
+// backend says whether it could open one.
 #include "startup/choose_backend.h"
 
 #include "headless/headless_backend.h"

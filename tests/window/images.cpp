@@ -1,0 +1,130 @@
+// Reading pictures for the window tests: xwd's dump of a window, and the
+// PNG files the layer captures. Only what Xvfb and the layer produce is
+// read: xwd's ZPixmap at 32 bits per pixel with 8-bit colour masks, and
+// 8-bit RGB(A) PNG through libpng's simplified interface.
+#include <png.h>
+
+#include <bit>
+#include <sstream>
+
+#include "x_session.h"
+
+namespace window_test {
+namespace {
+
+// xwd writes its header as big-endian 32-bit fields, in this order.
+enum XwdField {
+    kHeaderSize,
+    kFileVersion,
+    kPixmapFormat,
+    kPixmapDepth,
+    kPixmapWidth,
+    kPixmapHeight,
+    kXOffset,
+    kByteOrder,
+    kBitmapUnit,
+    kBitmapBitOrder,
+    kBitmapPad,
+    kBitsPerPixel,
+    kBytesPerLine,
+    kVisualClass,
+    kRedMask,
+    kGreenMask,
+    kBlueMask,
+    kBitsPerRgb,
+    kColormapEntries,
+    kColourCount,
+    kFieldCount = 25,
+};
+constexpr std::size_t kColourEntrySize = 12;
+constexpr std::uint32_t kZPixmap = 2;
+constexpr std::uint32_t kLsbFirst = 0;
+
+std::uint32_t bigEndian(const std::string& data, std::size_t at) {
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < 4; ++i)
+        value = value << 8 | static_cast<std::uint8_t>(data[at + i]);
+    return value;
+}
+
+std::uint32_t littleEndian(const std::string& data, std::size_t at) {
+    std::uint32_t value = 0;
+    for (std::size_t i = 4; i-- > 0;) value = value << 8 | static_cast<std::uint8_t>(data[at + i]);
+    return value;
+}
+
+std::uint32_t channel(std::uint32_t pixel, std::uint32_t mask) {
+    return (pixel & mask) >> std::countr_zero(mask);
+}
+
+Image fromXwd(const std::string& data) {
+    if (data.size() < kFieldCount * 4) return {};
+    std::uint32_t field[kFieldCount];
+    for (int i = 0; i < kFieldCount; ++i)
+        field[i] = bigEndian(data, 4 * static_cast<std::size_t>(i));
+    const std::uint32_t masks[3] = {field[kRedMask], field[kGreenMask], field[kBlueMask]};
+    for (std::uint32_t mask : masks)
+        if (std::popcount(mask) != 8) return {};
+    if (field[kPixmapFormat] != kZPixmap || field[kBitsPerPixel] != 32) return {};
+    Image image;
+    image.width = static_cast<int>(field[kPixmapWidth]);
+    image.height = static_cast<int>(field[kPixmapHeight]);
+    const std::size_t start = field[kHeaderSize] + field[kColourCount] * kColourEntrySize;
+    const std::size_t line = field[kBytesPerLine];
+    if (data.size() < start + line * image.height) return {};
+    image.pixels.reserve(static_cast<std::size_t>(image.width) * image.height);
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            const std::size_t at = start + line * y + 4 * static_cast<std::size_t>(x);
+            const std::uint32_t pixel =
+                field[kByteOrder] == kLsbFirst ? littleEndian(data, at) : bigEndian(data, at);
+            image.pixels.push_back(channel(pixel, masks[0]) << 16 | channel(pixel, masks[1]) << 8 |
+                                   channel(pixel, masks[2]));
+        }
+    }
+    return image;
+}
+
+}  // namespace
+
+Image screenshot(const XServer& server, const std::string& window) {
+    const ToolRun dump = runTool(server, {"xwd", "-silent", "-id", window});
+    if (dump.exitCode != 0) return {};
+    return fromXwd(dump.output);
+}
+
+Image readPng(const std::filesystem::path& file) {
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&png, file.c_str())) return {};
+    png.format = PNG_FORMAT_RGB;
+    std::vector<png_byte> bytes(PNG_IMAGE_SIZE(png));
+    if (!png_image_finish_read(&png, nullptr, bytes.data(), 0, nullptr)) return {};
+    Image image;
+    image.width = static_cast<int>(png.width);
+    image.height = static_cast<int>(png.height);
+    for (std::size_t i = 0; i + 2 < bytes.size(); i += 3)
+        image.pixels.push_back(std::uint32_t{bytes[i]} << 16 | std::uint32_t{bytes[i + 1]} << 8 |
+                               bytes[i + 2]);
+    return image;
+}
+
+std::string difference(const Image& actual, const Image& expected) {
+    std::ostringstream text;
+    if (actual.width != expected.width || actual.height != expected.height) {
+        text << "size " << actual.width << " x " << actual.height << ", expected " << expected.width
+             << " x " << expected.height;
+        return text.str();
+    }
+    std::size_t differing = 0;
+    std::size_t first = 0;
+    for (std::size_t i = 0; i < actual.pixels.size(); ++i)
+        if (actual.pixels[i] != expected.pixels[i] && differing++ == 0) first = i;
+    if (differing == 0) return "same";
+    text << differing << " pixels differ, the first at (" << first % actual.width << ", "
+         << first / actual.width << "): " << std::hex << actual.pixels[first] << " instead of "
+         << expected.pixels[first];
+    return text.str();
+}
+
+}  // namespace window_test
