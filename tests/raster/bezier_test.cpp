@@ -11,8 +11,12 @@
 #include <limits>
 #include <vector>
 
+#include "geometry.h"
+
 namespace raster {
 namespace {
+
+using test::distanceToSegment;
 
 struct Cubic {
     const char* name;
@@ -25,14 +29,6 @@ struct Cubic {
                 a * p0.y + b * p1.y + c * p2.y + d * p3.y};
     }
 };
-
-double distanceToSegment(PointD p, PointD a, PointD b) {
-    const double dx = b.x - a.x, dy = b.y - a.y;
-    const double lengthSquared = dx * dx + dy * dy;
-    double t = lengthSquared > 0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / lengthSquared : 0;
-    t = std::clamp(t, 0.0, 1.0);
-    return std::hypot(p.x - a.x - t * dx, p.y - a.y - t * dy);
-}
 
 double distanceToPolyline(PointD p, const std::vector<PointD>& polyline) {
     double best = std::numeric_limits<double>::infinity();

@@ -13,11 +13,13 @@
 #include <vector>
 
 #include "raster/polygon_fill.h"
+#include "geometry.h"
 #include "test_image.h"
 
 namespace raster {
 namespace {
 
+using test::distanceToSegment;
 using test::kInk;
 using test::picture;
 using test::TestImage;
@@ -406,14 +408,6 @@ int windingUpwards(const std::vector<Contour>& contours, PointD p) {
         }
     }
     return winding;
-}
-
-double distanceToSegment(PointD p, PointD a, PointD b) {
-    const double dx = b.x - a.x, dy = b.y - a.y;
-    const double lengthSquared = dx * dx + dy * dy;
-    double t = lengthSquared > 0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / lengthSquared : 0;
-    t = std::clamp(t, 0.0, 1.0);
-    return std::hypot(p.x - a.x - t * dx, p.y - a.y - t * dy);
 }
 
 TEST(FillPolygon, RandomPolygonsMatchAnUpwardRayCount) {

@@ -13,12 +13,14 @@
 #include <vector>
 
 #include "raster/wide_stroke.h"
+#include "geometry.h"
 #include "test_image.h"
 
 namespace raster {
 namespace {
 
 using test::imageSizedLike;
+using test::distanceToSegment;
 using test::kInk;
 using test::picture;
 using test::TestImage;
@@ -245,14 +247,6 @@ TEST(StrokeWide, SegmentsCapsAndFiguresPaintTheExpectedPixels) {
          })},
     };
     for (const StrokeCase& c : cases) checkWide(c);
-}
-
-double distanceToSegment(PointD p, PointD a, PointD b) {
-    const double dx = b.x - a.x, dy = b.y - a.y;
-    const double lengthSquared = dx * dx + dy * dy;
-    double t = lengthSquared > 0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / lengthSquared : 0;
-    t = std::clamp(t, 0.0, 1.0);
-    return std::hypot(p.x - a.x - t * dx, p.y - a.y - t * dy);
 }
 
 // Away from exact ties, a pixel is painted exactly when its centre is nearer
