@@ -6,15 +6,15 @@
 #include <cmath>
 
 ModelPoint cloverOutline[13] = {
-    {-0.2f, 0.2f, 0.0f},   // start of the upper leaf
-    {-1.0f, 1.0f, 0.0f},   {1.0f, 1.0f, 0.0f},
-    {0.2f, 0.2f, 0.0f},    // end of the upper leaf, start of the right one
-    {1.0f, 1.0f, 0.0f},    {1.0f, -1.0f, 0.0f},
-    {0.2f, -0.2f, 0.0f},   // start of the lower leaf
-    {1.0f, -1.0f, 0.0f},   {-1.0f, -1.0f, 0.0f},
+    {-0.2f, 0.2f, 0.0f},  // start of the upper leaf
+    {-1.0f, 1.0f, 0.0f},  {1.0f, 1.0f, 0.0f},
+    {0.2f, 0.2f, 0.0f},  // end of the upper leaf, start of the right one
+    {1.0f, 1.0f, 0.0f},   {1.0f, -1.0f, 0.0f},
+    {0.2f, -0.2f, 0.0f},  // start of the lower leaf
+    {1.0f, -1.0f, 0.0f},  {-1.0f, -1.0f, 0.0f},
     {-0.2f, -0.2f, 0.0f},  // start of the left leaf
-    {-1.0f, -1.0f, 0.0f},  {-1.0f, 1.0f, 0.0f},
-    {-0.2f, 0.2f, 0.0f},   // back at the start
+    {-1.0f, -1.0f, 0.0f}, {-1.0f, 1.0f, 0.0f},
+    {-0.2f, 0.2f, 0.0f},  // back at the start
 };
 
 POINT cloverDevicePoints[13];

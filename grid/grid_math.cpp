@@ -3,11 +3,17 @@
 
 #include "grid.h"
 
-float gridStepFor(int gridSize) { return (float)((Wide)2.0 / (Wide)gridSize); }
+float gridStepFor(int gridSize) {
+    return (float)((Wide)2.0 / (Wide)gridSize);
+}
 
-float gridX(int k, float gridStep) { return (float)((Wide)k * (Wide)gridStep - (Wide)1.0); }
+float gridX(int k, float gridStep) {
+    return (float)((Wide)k * (Wide)gridStep - (Wide)1.0);
+}
 
-float gridY(int k, float gridStep) { return (float)((Wide)1.0 - (Wide)k * (Wide)gridStep); }
+float gridY(int k, float gridStep) {
+    return (float)((Wide)1.0 - (Wide)k * (Wide)gridStep);
+}
 
 void rotateXY(ModelPoint& point, float c, float s) {
     const float oldX = point.x;
@@ -28,8 +34,14 @@ POINT projectPoint(const ModelPoint& point, int scale, float centerX, float cent
     return device;
 }
 
-float singleCos(float value) { return (float)std::cos((Wide)value); }
+float singleCos(float value) {
+    return (float)std::cos((Wide)value);
+}
 
-float singleSin(float value) { return (float)std::sin((Wide)value); }
+float singleSin(float value) {
+    return (float)std::sin((Wide)value);
+}
 
-float advanceAngle(float value, float step) { return (float)((Wide)value + (Wide)step); }
+float advanceAngle(float value, float step) {
+    return (float)((Wide)value + (Wide)step);
+}

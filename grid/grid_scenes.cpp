@@ -21,9 +21,13 @@ static const double fixedTurn = 0.785398175;
 const float waveAmplitude = 0.25f;
 const float waveFactor = 100.0f;
 
-void useGridConstants(const GridConstants& programConstants) { constants = &programConstants; }
+void useGridConstants(const GridConstants& programConstants) {
+    constants = &programConstants;
+}
 
-void flatGridConstants() { gridStep = gridStepFor(constants->gridSize); }
+void flatGridConstants() {
+    gridStep = gridStepFor(constants->gridSize);
+}
 
 void turnedGridConstants() {
     cos45 = (float)std::cos(fixedTurn);
@@ -31,7 +35,9 @@ void turnedGridConstants() {
     gridStep = gridStepFor(constants->gridSize);
 }
 
-void gridTickAction() { angle = advanceAngle(angle, constants->angleStep); }
+void gridTickAction() {
+    angle = advanceAngle(angle, constants->angleStep);
+}
 
 void gridPrePaintStep() {
     angleCos = singleCos(angle);
@@ -42,7 +48,9 @@ void gridDrawStep() {
     sweepGrid(hdc, constants->gridSize, gridStep, constants->scale, constants->pointTransform);
 }
 
-void rotatingGridTransform(ModelPoint& point) { rotateXY(point, angleCos, angleSin); }
+void rotatingGridTransform(ModelPoint& point) {
+    rotateXY(point, angleCos, angleSin);
+}
 
 // The tilt's depth comes out of rotateYZ like its y, and nothing reads it:
 // the projection drops z.
@@ -65,7 +73,7 @@ void waveGridTransform(ModelPoint& point) {
     rotateYZ(point, angleCos, angleSin);
 }
 
-const SceneActions flatGridScene = {flatGridConstants, nullptr, gridTickAction,
+const SceneActions flatGridScene = {flatGridConstants, nullptr,      gridTickAction,
                                     gridPrePaintStep,  gridDrawStep, nullptr};
-const SceneActions turnedGridScene = {turnedGridConstants, nullptr, gridTickAction,
+const SceneActions turnedGridScene = {turnedGridConstants, nullptr,      gridTickAction,
                                       gridPrePaintStep,    gridDrawStep, nullptr};

@@ -4,7 +4,9 @@
 
 static const char caption[] = "Zadanie 3.2 - Obr\xF3t koniczyny";
 
-static HBRUSH lightBlueBrush() { return CreateSolidBrush(RGB(157, 216, 231)); }
+static HBRUSH lightBlueBrush() {
+    return CreateSolidBrush(RGB(157, 216, 231));
+}
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
     const ProgramWindow window = {caption, 600, 600, 50, lightBlueBrush};

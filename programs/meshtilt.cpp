@@ -11,7 +11,9 @@ static const GridConstants meshtilt = {
     tiltingGridTransform,
 };
 
-static HBRUSH whiteBrush() { return (HBRUSH)GetStockObject(WHITE_BRUSH); }
+static HBRUSH whiteBrush() {
+    return (HBRUSH)GetStockObject(WHITE_BRUSH);
+}
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
     useGridConstants(meshtilt);

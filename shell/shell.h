@@ -21,7 +21,7 @@ struct ProgramWindow {
     const char* caption;  // Windows-1250
     int outerWidth;
     int outerHeight;
-    UINT timerInterval;   // milliseconds
+    UINT timerInterval;  // milliseconds
     HBRUSH (*classBrush)();
 };
 

@@ -31,9 +31,9 @@ int runWindowSkeleton(HINSTANCE instance, int showCommand, const ProgramWindow& 
         return 0;
     }
 
-    HWND window = CreateWindowExA(0, className, program.caption, WS_OVERLAPPEDWINDOW,
-                                  CW_USEDEFAULT, CW_USEDEFAULT, program.outerWidth,
-                                  program.outerHeight, NULL, NULL, instance, NULL);
+    HWND window = CreateWindowExA(0, className, program.caption, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
+                                  CW_USEDEFAULT, program.outerWidth, program.outerHeight, NULL,
+                                  NULL, instance, NULL);
     if (!window) {
         MessageBoxA(NULL, createFailedText, errorCaption, MB_ICONERROR);
         UnregisterClassA(className, instance);

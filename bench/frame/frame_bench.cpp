@@ -59,9 +59,9 @@ void paintRepeatedly(benchmark::State& state, const SceneActions& scene, int out
     description.hbrBackground = background;
     description.lpszClassName = "FrameBench";
     RegisterClassA(&description);
-    HWND window = CreateWindowExA(0, "FrameBench", "", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
-                                  CW_USEDEFAULT, outerWidth, 600, nullptr, nullptr, nullptr,
-                                  nullptr);
+    HWND window =
+        CreateWindowExA(0, "FrameBench", "", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
+                        outerWidth, 600, nullptr, nullptr, nullptr, nullptr);
     ShowWindow(window, SW_SHOWNORMAL);
     for (auto _ : state) {
         InvalidateRect(window, nullptr, TRUE);

@@ -34,10 +34,10 @@ struct BackendEvent {
         Resized,       // the client area is now `size`
         Exposed,       // the whole client area was uncovered
         Minimized,
-        Restored,      // back to normal; `size` is the client area
-        Maximized,     // `size` is the client area
-        Input,         // `message`, `wParam`, `lParam` go to the window
-        DisplayLost,   // the window system went away; `text` says how
+        Restored,     // back to normal; `size` is the client area
+        Maximized,    // `size` is the client area
+        Input,        // `message`, `wParam`, `lParam` go to the window
+        DisplayLost,  // the window system went away; `text` says how
     };
     Kind kind = Kind::Exposed;
     ClientSize size;
@@ -48,7 +48,7 @@ struct BackendEvent {
 };
 
 class Backend {
-public:
+  public:
     virtual ~Backend() = default;
 
     virtual const char* name() const = 0;

@@ -22,8 +22,8 @@ constexpr std::uint32_t kHandleIndexMask = (1u << kHandleKindShift) - 1;
 
 template <typename Handle>
 Handle makeHandle(HandleKind kind, std::uint32_t index) {
-    return reinterpret_cast<Handle>(
-        static_cast<std::uintptr_t>((static_cast<std::uint32_t>(kind) << kHandleKindShift) | index));
+    return reinterpret_cast<Handle>(static_cast<std::uintptr_t>(
+        (static_cast<std::uint32_t>(kind) << kHandleKindShift) | index));
 }
 
 inline HandleKind handleKind(const void* handle) {

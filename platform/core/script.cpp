@@ -36,7 +36,8 @@ bool parseScript(std::string_view text, std::vector<ScriptStep>& steps, std::str
     while (!text.empty()) {
         const std::size_t semicolon = text.find(';');
         std::string_view rest = text.substr(0, semicolon);
-        text = semicolon == std::string_view::npos ? std::string_view{} : text.substr(semicolon + 1);
+        text =
+            semicolon == std::string_view::npos ? std::string_view{} : text.substr(semicolon + 1);
         const std::string stepText(trimmed(rest));
         if (stepText.empty()) continue;
         const auto fail = [&](const std::string& why) {
@@ -62,8 +63,8 @@ bool parseScript(std::string_view text, std::vector<ScriptStep>& steps, std::str
             if (step.path.empty()) return fail("expected a file name");
         } else {
             static constexpr std::pair<std::string_view, Kind> kPlain[] = {
-                {"expose", Kind::Expose},     {"minimize", Kind::Minimize},
-                {"restore", Kind::Restore},   {"maximize", Kind::Maximize},
+                {"expose", Kind::Expose},   {"minimize", Kind::Minimize},
+                {"restore", Kind::Restore}, {"maximize", Kind::Maximize},
                 {"close", Kind::Close},
             };
             bool found = false;

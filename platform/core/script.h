@@ -25,7 +25,7 @@ struct ScriptStep {
     std::int64_t count = 0;  // ticks
     int width = 0;           // resize
     int height = 0;
-    std::string path;        // capture, trace
+    std::string path;  // capture, trace
 };
 
 // False, with `error` saying which step is wrong and why.

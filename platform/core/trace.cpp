@@ -120,7 +120,9 @@ void Call::addInteger(std::int64_t value) {
     appendArgument(writer.open[depth_], std::to_string(value));
 }
 
-void Call::addHex(std::uint64_t value) { appendArgument(writer.open[depth_], hexText(value)); }
+void Call::addHex(std::uint64_t value) {
+    appendArgument(writer.open[depth_], hexText(value));
+}
 
 void Call::addHandle(const void* value) {
     appendArgument(writer.open[depth_],
@@ -131,7 +133,9 @@ void Call::addText(const char* value) {
     appendArgument(writer.open[depth_], value ? quotedForTrace(value) : "NULL");
 }
 
-void Call::addRaw(std::string_view value) { appendArgument(writer.open[depth_], value); }
+void Call::addRaw(std::string_view value) {
+    appendArgument(writer.open[depth_], value);
+}
 
 void Call::setResultInteger(std::int64_t value) {
     if (writer.file) writer.open[depth_].result = std::to_string(value);

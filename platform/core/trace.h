@@ -27,7 +27,7 @@ void close();
 
 // One traced operation, from its call to its return.
 class Call {
-public:
+  public:
     explicit Call(const char* name) : on_(active) {
         if (on_) begin(name);
     }
@@ -72,7 +72,7 @@ public:
         return value;
     }
 
-private:
+  private:
     void begin(const char* name);
     void end();
     void addInteger(std::int64_t value);

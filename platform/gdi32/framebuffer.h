@@ -10,7 +10,7 @@
 namespace platform {
 
 class Framebuffer {
-public:
+  public:
     int width() const { return width_; }
     int height() const { return height_; }
 
@@ -29,7 +29,7 @@ public:
         height_ = height;
     }
 
-private:
+  private:
     std::vector<raster::Pixel> pixels_;
     int width_ = 0;
     int height_ = 0;

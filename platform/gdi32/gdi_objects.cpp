@@ -23,7 +23,7 @@ struct Entry {
 constexpr int kStockCount = NULL_PEN + 1;
 
 class ObjectTable {
-public:
+  public:
     ObjectTable() {
         const auto brush = [](COLORREF colour, bool hollow = false) {
             return Entry{Brush{colour, hollow}, true, true, 0};
@@ -31,10 +31,14 @@ public:
         const auto pen = [](int style, COLORREF colour) {
             return Entry{Pen{style, 1, colour}, true, true, 0};
         };
-        entries_ = {brush(RGB(255, 255, 255)), brush(RGB(192, 192, 192)),
-                    brush(RGB(128, 128, 128)), brush(RGB(64, 64, 64)),
-                    brush(RGB(0, 0, 0)),       brush(0, true),
-                    pen(PS_SOLID, RGB(255, 255, 255)), pen(PS_SOLID, RGB(0, 0, 0)),
+        entries_ = {brush(RGB(255, 255, 255)),
+                    brush(RGB(192, 192, 192)),
+                    brush(RGB(128, 128, 128)),
+                    brush(RGB(64, 64, 64)),
+                    brush(RGB(0, 0, 0)),
+                    brush(0, true),
+                    pen(PS_SOLID, RGB(255, 255, 255)),
+                    pen(PS_SOLID, RGB(0, 0, 0)),
                     pen(PS_NULL, 0)};
     }
 
@@ -69,7 +73,7 @@ public:
 
     std::size_t live() const { return live_; }
 
-private:
+  private:
     static HandleKind kindOf(const Entry& entry) {
         return std::holds_alternative<Brush>(entry.object) ? HandleKind::Brush : HandleKind::Pen;
     }
@@ -113,7 +117,9 @@ bool deleteObject(HGDIOBJ handle) {
     return entry && table().free(*entry);
 }
 
-std::size_t liveObjectCount() { return table().live(); }
+std::size_t liveObjectCount() {
+    return table().live();
+}
 
 HGDIOBJ stockObject(int index) {
     if (index < 0 || index >= kStockCount) return nullptr;

@@ -33,7 +33,9 @@ PathState* buildingPath(DeviceContext& context) {
     return context.path.get();
 }
 
-raster::PointD toPoint(POINT p) { return {double(p.x), double(p.y)}; }
+raster::PointD toPoint(POINT p) {
+    return {double(p.x), double(p.y)};
+}
 
 // The polyline of the curves through `points` (3n + 1 of them).
 raster::Contour flattenedCurves(const POINT* points, DWORD count) {
@@ -89,8 +91,7 @@ void startFigure(DeviceContext& context, POINT at) {
     PathState* path = buildingPath(context);
     if (!path) return;
     // A figure of a single point draws nothing; the next one replaces it.
-    if (!path->figures.empty() && path->figures.back().points.size() == 1)
-        path->figures.pop_back();
+    if (!path->figures.empty() && path->figures.back().points.size() == 1) path->figures.pop_back();
     path->figures.push_back(raster::Contour{{toPoint(at)}, false});
 }
 
@@ -153,10 +154,11 @@ BOOL WINAPI StrokeAndFillPath(HDC hdc) {
     // the pen's colour, the rest of the inside the brush's.
     const gdi::Brush* brush = gdi::findBrush(context->brush);
     if (brush && !brush->hollow)
-        raster::fillPolygon(context->target->canvas(), figures,
-                            context->fillMode == WINDING ? raster::FillRule::NonZero
-                                                         : raster::FillRule::EvenOdd,
-                            raster::pixelFromColorref(brush->colour));
-    if (const gdi::Pen* pen = gdi::findPen(context->pen)) gdi::stroke(*context->target, *pen, figures);
+        raster::fillPolygon(
+            context->target->canvas(), figures,
+            context->fillMode == WINDING ? raster::FillRule::NonZero : raster::FillRule::EvenOdd,
+            raster::pixelFromColorref(brush->colour));
+    if (const gdi::Pen* pen = gdi::findPen(context->pen))
+        gdi::stroke(*context->target, *pen, figures);
     return call.result(TRUE);
 }

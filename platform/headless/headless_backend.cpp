@@ -9,7 +9,7 @@ namespace platform {
 namespace {
 
 class HeadlessBackend final : public Backend {
-public:
+  public:
     explicit HeadlessBackend(bool virtualClock)
         : virtualClock_(virtualClock), start_(std::chrono::steady_clock::now()) {}
 
@@ -75,12 +75,11 @@ public:
         state_ = state;
     }
 
-    void messageBox(const std::string& caption, const std::string& text,
-                    std::uint32_t) override {
+    void messageBox(const std::string& caption, const std::string& text, std::uint32_t) override {
         std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
     }
 
-private:
+  private:
     void push(BackendEvent::Kind kind, ClientSize size) {
         BackendEvent event;
         event.kind = kind;

@@ -26,8 +26,8 @@ struct MajorLine {
     std::int64_t steps;
 
     std::int64_t minorAt(std::int64_t k) const {
-        return v0 + static_cast<std::int64_t>(
-                        ceilDiv(Int128(2) * k * dv - steps, Int128(2) * steps));
+        return v0 +
+               static_cast<std::int64_t>(ceilDiv(Int128(2) * k * dv - steps, Int128(2) * steps));
     }
 };
 

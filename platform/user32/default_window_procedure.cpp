@@ -53,9 +53,9 @@ LRESULT defaultHandling(Window& window, UINT Msg, WPARAM wParam, LPARAM lParam) 
             const gdi::Brush* brush = gdi::findBrush(window.background);
             if (!context || !brush) return 0;
             if (!brush->hollow) {
-                const RECT& area = window.update.invalid ? window.update.rect
-                                                         : RECT{0, 0, window.client.width,
-                                                                window.client.height};
+                const RECT& area = window.update.invalid
+                                       ? window.update.rect
+                                       : RECT{0, 0, window.client.width, window.client.height};
                 raster::fillRect(context->target->canvas(), area.left, area.top, area.right,
                                  area.bottom, raster::pixelFromColorref(brush->colour));
             }

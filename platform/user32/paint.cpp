@@ -134,10 +134,10 @@ BOOL WINAPI InvalidateRect(HWND hWnd, const RECT* lpRect, BOOL bErase) {
     if (!update.invalid) {
         update.rect = clipped;
     } else {
-        update.rect = RECT{std::min(update.rect.left, clipped.left),
-                           std::min(update.rect.top, clipped.top),
-                           std::max(update.rect.right, clipped.right),
-                           std::max(update.rect.bottom, clipped.bottom)};
+        update.rect =
+            RECT{std::min(update.rect.left, clipped.left), std::min(update.rect.top, clipped.top),
+                 std::max(update.rect.right, clipped.right),
+                 std::max(update.rect.bottom, clipped.bottom)};
     }
     update.invalid = true;
     update.erase = update.erase || bErase;
@@ -180,10 +180,10 @@ HDC WINAPI BeginPaint(HWND hWnd, LPPAINTSTRUCT lpPaint) {
     startPaintClip(*window, window->update.rect);
     // The erase sees the region it is to fill; it is emptied afterwards.
     if (window->update.erase)
-        lpPaint->fErase = sendMessage(*window, WM_ERASEBKGND, reinterpret_cast<WPARAM>(window->dc),
-                                      0) == 0
-                              ? TRUE
-                              : FALSE;
+        lpPaint->fErase =
+            sendMessage(*window, WM_ERASEBKGND, reinterpret_cast<WPARAM>(window->dc), 0) == 0
+                ? TRUE
+                : FALSE;
     window->update = UpdateRegion{};
     return call.result(window->dc);
 }

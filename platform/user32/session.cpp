@@ -33,7 +33,9 @@ Session current;
     std::exit(2);
 }
 
-void closeAsUser(Window& window) { sendMessage(window, WM_SYSCOMMAND, SC_CLOSE, 0); }
+void closeAsUser(Window& window) {
+    sendMessage(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+}
 
 // Starts a step; true when it is done at once.
 bool begin(const ScriptStep& step) {
@@ -140,7 +142,9 @@ void start(std::vector<ScriptStep> steps) {
     current.steps = std::move(steps);
 }
 
-bool scripted() { return current.scripted; }
+bool scripted() {
+    return current.scripted;
+}
 
 void advance() {
     // The user acts only once the program has a window and is waiting for
@@ -182,7 +186,9 @@ bool timersAllowed() {
            current.ticksLeft > 0;
 }
 
-void timerDelivered() { --current.ticksLeft; }
+void timerDelivered() {
+    --current.ticksLeft;
+}
 
 bool giveUpWaiting() {
     if (current.inStep) {
@@ -194,8 +200,7 @@ bool giveUpWaiting() {
     }
     if (current.closedAtEnd && !mainWindow()) {
         trace::close();
-        std::fprintf(stderr,
-                     "PLATFORM_SCRIPT: the window is closed but the program did not end\n");
+        std::fprintf(stderr, "PLATFORM_SCRIPT: the window is closed but the program did not end\n");
         std::exit(3);
     }
     return false;

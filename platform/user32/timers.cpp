@@ -13,7 +13,8 @@ UINT_PTR WINAPI SetTimer(HWND hWnd, UINT_PTR nIDEvent, UINT uElapse, TIMERPROC l
     trace::Call call("SetTimer");
     call.handle(hWnd).integer(static_cast<std::int64_t>(nIDEvent)).integer(uElapse);
     call.raw(lpTimerFunc ? "&TIMERPROC" : "NULL");
-    if (failing(Operation::SetTimer) || (hWnd && !findWindow(hWnd))) return call.result(UINT_PTR{0});
+    if (failing(Operation::SetTimer) || (hWnd && !findWindow(hWnd)))
+        return call.result(UINT_PTR{0});
     Desktop& state = desktop();
     // A timer without a window gets an identifier of its own choosing.
     UINT_PTR id = nIDEvent;
@@ -39,9 +40,8 @@ BOOL WINAPI KillTimer(HWND hWnd, UINT_PTR uIDEvent) {
     call.handle(hWnd).integer(static_cast<std::int64_t>(uIDEvent));
     if (failing(Operation::KillTimer)) return call.result(FALSE);
     auto& timers = desktop().timers;
-    auto found = std::find_if(timers.begin(), timers.end(), [&](const Timer& t) {
-        return t.window == hWnd && t.id == uIDEvent;
-    });
+    auto found = std::find_if(timers.begin(), timers.end(),
+                              [&](const Timer& t) { return t.window == hWnd && t.id == uIDEvent; });
     if (found == timers.end()) return call.result(FALSE);
     timers.erase(found);
     // Nothing is left pending: a WM_TIMER already posted for it goes too.

@@ -5,9 +5,9 @@
 // From registration on the class owns its background brush, and
 // UnregisterClassA releases it (stock objects stay). A class cannot be
 // unregistered while a window of it exists.
-#include <algorithm>
 #include <strings.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "core/failures.h"
@@ -46,15 +46,14 @@ std::string classDescription(const WNDCLASSA& c) {
     const auto handle = [](const void* h) {
         char text[24];
         if (!h) return std::string("NULL");
-        std::snprintf(text, sizeof text, "0x%lX", static_cast<unsigned long>(
-                                                      reinterpret_cast<std::uintptr_t>(h)));
+        std::snprintf(text, sizeof text, "0x%lX",
+                      static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(h)));
         return std::string(text);
     };
     return head + ("hInstance=" + handle(c.hInstance)) + ", hIcon=" + handle(c.hIcon) +
            ", hCursor=" + handle(c.hCursor) + ", hbrBackground=" + handle(c.hbrBackground) +
            ", lpszMenuName=" + (c.lpszMenuName ? quotedForTrace(c.lpszMenuName) : "NULL") +
-           ", lpszClassName=" + (c.lpszClassName ? quotedForTrace(c.lpszClassName) : "NULL") +
-           "}";
+           ", lpszClassName=" + (c.lpszClassName ? quotedForTrace(c.lpszClassName) : "NULL") + "}";
 }
 
 }  // namespace

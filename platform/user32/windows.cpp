@@ -1,8 +1,9 @@
 // Windows: creation with the platform's creation messages, showing in the
 // four states, destruction, and the calls into window procedures.
+#include <strings.h>
+
 #include <algorithm>
 #include <cstring>
-#include <strings.h>
 
 #include "core/failures.h"
 #include "core/handles.h"
@@ -82,9 +83,9 @@ void destroyWindow(Window& window) {
 
 using namespace platform;
 
-HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName,
-                            DWORD dwStyle, int X, int Y, int nWidth, int nHeight,
-                            HWND hWndParent, HMENU hMenu, HINSTANCE hInstance, LPVOID lpParam) {
+HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwStyle,
+                            int X, int Y, int nWidth, int nHeight, HWND hWndParent, HMENU hMenu,
+                            HINSTANCE hInstance, LPVOID lpParam) {
     trace::Call call("CreateWindowExA");
     call.hex(dwExStyle).text(lpClassName).text(lpWindowName).hex(dwStyle).integer(X).integer(Y);
     call.integer(nWidth).integer(nHeight).handle(hWndParent).handle(hMenu).handle(hInstance);
@@ -98,8 +99,8 @@ HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindow
     if (found == state.classes.end()) return call.result(HWND{});
 
     auto window = std::make_unique<Window>();
-    window->handle = makeHandle<HWND>(HandleKind::Window,
-                                      static_cast<std::uint32_t>(state.windows.size() + 1));
+    window->handle =
+        makeHandle<HWND>(HandleKind::Window, static_cast<std::uint32_t>(state.windows.size() + 1));
     window->className = found->name;
     window->classStyle = found->style;
     window->procedure = found->procedure;
@@ -131,8 +132,18 @@ HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindow
     limits.ptMaxSize = {kMaximizedClient.width, kMaximizedClient.height + kFrameTop};
     limits.ptMaxTrackSize = {16384, 16384};
     sendMessage(created, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
-    CREATESTRUCTA create{lpParam, hInstance, hMenu, hWndParent, nHeight, nWidth, Y, X,
-                         static_cast<LONG>(dwStyle), lpWindowName, lpClassName, dwExStyle};
+    CREATESTRUCTA create{lpParam,
+                         hInstance,
+                         hMenu,
+                         hWndParent,
+                         nHeight,
+                         nWidth,
+                         Y,
+                         X,
+                         static_cast<LONG>(dwStyle),
+                         lpWindowName,
+                         lpClassName,
+                         dwExStyle};
     if (!sendMessage(created, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&create))) {
         sendMessage(created, WM_NCDESTROY, 0, 0);
         created.alive = false;
@@ -219,7 +230,8 @@ BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow) {
         }
         if (target != WindowState::Minimized) invalidateWholeClient(*window, true);
         window->shownOnce = true;
-        sendMessage(*window, WM_SIZE, kind, MAKELPARAM(window->client.width, window->client.height));
+        sendMessage(*window, WM_SIZE, kind,
+                    MAKELPARAM(window->client.width, window->client.height));
     }
     if (window->ownsBackendWindow) backend.setState(target, window->client);
     return call.result(wasVisible);

@@ -1,4 +1,6 @@
 // The clover's in-place turn and projection, against exact figures.
+#include "clover.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,17 +9,19 @@
 #include <cstdint>
 #include <iterator>
 
-#include "clover.h"
-
 namespace {
 
-std::uint32_t bits(float value) { return std::bit_cast<std::uint32_t>(value); }
+std::uint32_t bits(float value) {
+    return std::bit_cast<std::uint32_t>(value);
+}
 
 class CloverTurn : public ::testing::Test {
-protected:
+  protected:
     // The outline is the scene's state: every test starts from the program's
     // initial outline and leaves it so.
-    void SetUp() override { std::copy(std::begin(cloverOutline), std::end(cloverOutline), initial); }
+    void SetUp() override {
+        std::copy(std::begin(cloverOutline), std::end(cloverOutline), initial);
+    }
     void TearDown() override { std::copy(std::begin(initial), std::end(initial), cloverOutline); }
 
     static double radius(const ModelPoint& p) { return std::hypot((double)p.x, (double)p.y); }

@@ -26,7 +26,9 @@ struct LongRun {
     long ticksToStop;
 };
 
-void PrintTo(const LongRun& run, std::ostream* out) { *out << run.program; }
+void PrintTo(const LongRun& run, std::ostream* out) {
+    *out << run.program;
+}
 
 class AngleAccumulation : public ::testing::TestWithParam<LongRun> {};
 
@@ -58,18 +60,17 @@ TEST_P(AngleAccumulation, StepsLandAsListedAndStopForGood) {
 
 INSTANTIATE_TEST_SUITE_P(
     GridPrograms, AngleAccumulation,
-    ::testing::Values(
-        LongRun{"gridspin",
-                0.01f,
-                {{256, 0.010009765625},
-                 {4096, 0.009765625},
-                 {32768, 0.01171875},
-                 {65536, 0.0078125},
-                 {131072, 0.015625}},
-                262144.0f,
-                22918663},
-        LongRun{"meshtilt", 0.05f, {{262144, 0.0625}}, 1048576.0f, 18073720},
-        LongRun{"wavetilt", 0.02f, {{262144, 0.03125}}, 524288.0f, 22918663}),
+    ::testing::Values(LongRun{"gridspin",
+                              0.01f,
+                              {{256, 0.010009765625},
+                               {4096, 0.009765625},
+                               {32768, 0.01171875},
+                               {65536, 0.0078125},
+                               {131072, 0.015625}},
+                              262144.0f,
+                              22918663},
+                      LongRun{"meshtilt", 0.05f, {{262144, 0.0625}}, 1048576.0f, 18073720},
+                      LongRun{"wavetilt", 0.02f, {{262144, 0.03125}}, 524288.0f, 22918663}),
     [](const auto& info) { return std::string(info.param.program); });
 
 }  // namespace

@@ -11,8 +11,12 @@
 
 namespace {
 
-std::uint32_t bits(float value) { return std::bit_cast<std::uint32_t>(value); }
-float fromBits(std::uint32_t value) { return std::bit_cast<float>(value); }
+std::uint32_t bits(float value) {
+    return std::bit_cast<std::uint32_t>(value);
+}
+float fromBits(std::uint32_t value) {
+    return std::bit_cast<float>(value);
+}
 
 TEST(GridCoordinates, StepAndEndsHaveTheirBitPatterns) {
     struct Case {

@@ -2,8 +2,8 @@
 // wave's worked example, point by point.
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 
@@ -11,7 +11,9 @@
 
 namespace {
 
-std::uint32_t bits(float value) { return std::bit_cast<std::uint32_t>(value); }
+std::uint32_t bits(float value) {
+    return std::bit_cast<std::uint32_t>(value);
+}
 
 const GridConstants kMeshtilt = {15, 200, 0.05f, tiltingGridTransform};
 const GridConstants kWavetilt = {51, 200, 0.02f, waveGridTransform};

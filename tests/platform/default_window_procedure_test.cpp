@@ -23,7 +23,9 @@ TEST_F(DefaultWindowProcedure, CloseRequestsEndInDestruction) {
         {"WM_CLOSE", WM_CLOSE, 0, {WM_CLOSE, WM_DESTROY, WM_NCDESTROY}},
         {"SC_CLOSE", WM_SYSCOMMAND, SC_CLOSE, {WM_SYSCOMMAND, WM_CLOSE, WM_DESTROY, WM_NCDESTROY}},
         // The low four bits of a system command are the system's own.
-        {"SC_CLOSE | 2", WM_SYSCOMMAND, SC_CLOSE | 2,
+        {"SC_CLOSE | 2",
+         WM_SYSCOMMAND,
+         SC_CLOSE | 2,
          {WM_SYSCOMMAND, WM_CLOSE, WM_DESTROY, WM_NCDESTROY}},
     };
     for (const Case& c : cases) {

@@ -10,7 +10,7 @@ namespace platform::test {
 namespace {
 
 class GdiObjects : public PlatformTest {
-protected:
+  protected:
     // Drawing starts on the white of a new window that is shown and painted.
     HDC windowDc() {
         window_ = createPaintedWindow();

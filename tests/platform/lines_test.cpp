@@ -11,7 +11,7 @@ namespace platform::test {
 namespace {
 
 class Lines : public PlatformTest {
-protected:
+  protected:
     void SetUp() override {
         PlatformTest::SetUp();
         window_ = createPaintedWindow();
@@ -43,42 +43,54 @@ TEST_F(Lines, TheDefaultPenDrawsBlackHalfOpenLines) {
         const char* expected;
     };
     const Case cases[] = {
-        {"rightwards", {1, 1}, {6, 1},
+        {"rightwards",
+         {1, 1},
+         {6, 1},
          "........\n"
          ".#####..\n"
          "........\n"
          "........\n"
          "........\n"
          "........\n"},
-        {"leftwards", {6, 1}, {1, 1},
+        {"leftwards",
+         {6, 1},
+         {1, 1},
          "........\n"
          "..#####.\n"
          "........\n"
          "........\n"
          "........\n"
          "........\n"},
-        {"downwards", {2, 0}, {2, 4},
+        {"downwards",
+         {2, 0},
+         {2, 4},
          "..#.....\n"
          "..#.....\n"
          "..#.....\n"
          "..#.....\n"
          "........\n"
          "........\n"},
-        {"diagonal", {0, 0}, {4, 4},
+        {"diagonal",
+         {0, 0},
+         {4, 4},
          "#.......\n"
          ".#......\n"
          "..#.....\n"
          "...#....\n"
          "........\n"
          "........\n"},
-        {"x-major with a tie", {0, 1}, {4, 2},
+        {"x-major with a tie",
+         {0, 1},
+         {4, 2},
          "........\n"
          "###.....\n"
          "...#....\n"
          "........\n"
          "........\n"
          "........\n"},
-        {"a point", {3, 3}, {3, 3},
+        {"a point",
+         {3, 3},
+         {3, 3},
          "........\n"
          "........\n"
          "........\n"

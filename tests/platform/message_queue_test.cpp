@@ -64,7 +64,8 @@ TEST_F(MessageQueue, QuitComesAfterPostedMessagesAndBeforePaintsAndTimers) {
     EXPECT_EQ(msg.message, static_cast<UINT>(WM_TIMER));
     EXPECT_EQ(msg.wParam, 4u);
     for (const Received& r : received())
-        EXPECT_NE(r.message, static_cast<UINT>(WM_QUIT)) << "a window procedure got the quit message";
+        EXPECT_NE(r.message, static_cast<UINT>(WM_QUIT))
+            << "a window procedure got the quit message";
 }
 
 TEST_F(MessageQueue, SeveralQuitRequestsGiveOneQuitMessageWithTheLastCode) {

@@ -178,7 +178,7 @@ TEST_F(Painting, APaintDrawsOnlyIntoTheUpdateRegion) {
         raster::Pixel expected;
     };
     const Probe probes[] = {
-        {10, 20, 0},        {29, 39, 0},        {9, 20, 0xFFFFFF},  {10, 19, 0xFFFFFF},
+        {10, 20, 0},        {29, 39, 0},        {9, 20, 0xFFFFFF},   {10, 19, 0xFFFFFF},
         {30, 39, 0xFFFFFF}, {29, 40, 0xFFFFFF}, {500, 30, 0xFFFFFF}, {0, 0, 0xFFFFFF},
     };
     for (const Probe& p : probes)

@@ -15,7 +15,7 @@ constexpr raster::Pixel kRed = 0xFF0000;   // the pen, RGB(255, 0, 0)
 constexpr raster::Pixel kBlue = 0x0000FF;  // the brush, RGB(0, 0, 255)
 
 class Paths : public PlatformTest {
-protected:
+  protected:
     void SetUp() override {
         PlatformTest::SetUp();
         window_ = createPaintedWindow();

@@ -63,7 +63,7 @@ inline std::vector<UINT> receivedMessages() {
 inline constexpr const char* kClassName = "PlatformTestClass";
 
 class PlatformTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         if (!desktop().backend) desktop().backend = createHeadlessBackend(true);
         received().clear();
@@ -104,7 +104,8 @@ protected:
     }
 
     // The test class is registered on first use; the window is not shown.
-    static HWND createWindow(int width = 800, int height = 600, const char* className = kClassName) {
+    static HWND createWindow(int width = 800, int height = 600,
+                             const char* className = kClassName) {
         if (className == kClassName && !classRegistered(kClassName)) registerClass();
         return CreateWindowExA(0, className, "Test", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
                                CW_USEDEFAULT, width, height, nullptr, nullptr, nullptr, nullptr);

@@ -1,6 +1,8 @@
 // The layer's settings from the environment and the script they may carry:
 // values refused with an error that names the setting, and values read
 // right.
+#include "core/settings.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -8,20 +10,19 @@
 
 #include "core/failures.h"
 #include "core/script.h"
-#include "core/settings.h"
 #include "winapi.h"
 
 namespace platform {
 namespace {
 
-constexpr const char* kVariables[] = {"PLATFORM_BACKEND", "PLATFORM_SCRIPT",  "PLATFORM_CLIENT",
-                                      "PLATFORM_SHOW",    "PLATFORM_FAIL",    "PLATFORM_TRACE",
+constexpr const char* kVariables[] = {"PLATFORM_BACKEND", "PLATFORM_SCRIPT", "PLATFORM_CLIENT",
+                                      "PLATFORM_SHOW",    "PLATFORM_FAIL",   "PLATFORM_TRACE",
                                       "PLATFORM_CAPTURE"};
 
 // Each test starts and ends with none of the layer's variables set and no
 // operation made to fail.
 class SettingsTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { clear(); }
     void TearDown() override { clear(); }
 
@@ -112,8 +113,8 @@ TEST_F(SettingsTest, GoodValuesAreReadRight) {
         const char* value;
         ClientSize size;
     };
-    for (const Client& c : {Client{"640x480", {640, 480}}, Client{"0x0", {0, 0}},
-                            Client{"16384x1", {16384, 1}}}) {
+    for (const Client& c :
+         {Client{"640x480", {640, 480}}, Client{"0x0", {0, 0}}, Client{"16384x1", {16384, 1}}}) {
         Settings settings;
         std::string error;
         ASSERT_TRUE(readWith("PLATFORM_CLIENT", c.value, settings, error)) << error;

@@ -8,7 +8,7 @@ namespace platform::test {
 namespace {
 
 class Timers : public PlatformTest {
-protected:
+  protected:
     static MSG nextTimerMessage() {
         MSG msg{};
         EXPECT_EQ(getMessage(msg), TRUE);

@@ -2,12 +2,12 @@
 // procedure calls between a call's line and its result, texts quoted
 // byte by byte, and the Windows-1250 to UTF-8 conversion of texts.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 #include "core/text.h"
 #include "platform_fixture.h"
@@ -16,7 +16,7 @@ namespace platform::test {
 namespace {
 
 class Trace : public PlatformTest {
-protected:
+  protected:
     void SetUp() override {
         PlatformTest::SetUp();
         path_ = ::testing::TempDir() + "platform-trace-" + std::to_string(getpid()) + ".txt";
@@ -79,10 +79,8 @@ TEST_F(Trace, NestedProcedureCallsComeBetweenTheCallAndItsResult) {
     start();
     EXPECT_EQ(DispatchMessageA(&msg), 5);
     const std::vector<std::string> expected = {
-        "DispatchMessageA(&MSG)",
-        "WndProc(" + h + ", WM_KEYDOWN, 0x41, 0x0)",
-        "GetStockObject(0) -> 0x300001",
-        "WndProc -> 5",
+        "DispatchMessageA(&MSG)",        "WndProc(" + h + ", WM_KEYDOWN, 0x41, 0x0)",
+        "GetStockObject(0) -> 0x300001", "WndProc -> 5",
         "DispatchMessageA -> 5",
     };
     EXPECT_EQ(finish(), expected);

@@ -37,10 +37,8 @@ TEST_F(WindowClasses, RegistrationRefusesTakenOrMissingNames) {
     WNDCLASSA withoutProcedure = description("NoProcedure");
     withoutProcedure.lpfnWndProc = nullptr;
     const Case cases[] = {
-        {"the same name", description("Taken")},
-        {"the name in other case", description("tAKEN")},
-        {"a null name", description(nullptr)},
-        {"an empty name", description("")},
+        {"the same name", description("Taken")}, {"the name in other case", description("tAKEN")},
+        {"a null name", description(nullptr)},   {"an empty name", description("")},
         {"no procedure", withoutProcedure},
     };
     for (const Case& c : cases) EXPECT_EQ(RegisterClassA(&c.description), 0) << c.name;
@@ -58,9 +56,9 @@ TEST_F(WindowClasses, UnregisteringFailsWhileAWindowOfTheClassExists) {
     EXPECT_FALSE(UnregisterClassA(kClassName, nullptr)) << "the second window is still alive";
     DestroyWindow(desktop().windows.back()->handle);
     EXPECT_TRUE(UnregisterClassA("PLATFORMTESTCLASS", nullptr));
-    EXPECT_EQ(CreateWindowExA(0, kClassName, "", 0, 0, 0, 800, 600, nullptr, nullptr, nullptr,
-                              nullptr),
-              nullptr);
+    EXPECT_EQ(
+        CreateWindowExA(0, kClassName, "", 0, 0, 0, 800, 600, nullptr, nullptr, nullptr, nullptr),
+        nullptr);
     EXPECT_FALSE(UnregisterClassA(kClassName, nullptr));
     EXPECT_FALSE(UnregisterClassA(nullptr, nullptr));
     // The name is free again.

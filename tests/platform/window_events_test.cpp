@@ -8,7 +8,7 @@ namespace platform::test {
 namespace {
 
 class WindowEvents : public PlatformTest {
-protected:
+  protected:
     static BackendEvent event(BackendEvent::Kind kind, ClientSize size = {}) {
         BackendEvent e;
         e.kind = kind;

@@ -36,7 +36,7 @@ TEST_F(Windows, AVisibleStyleShowsTheWindowAfterCreation) {
     registerClass();
     HWND window = CreateWindowExA(0, kClassName, "", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 800,
                                   600, nullptr, nullptr, nullptr, nullptr);
-    const std::vector<UINT> expected = {WM_GETMINMAXINFO, WM_NCCREATE, WM_NCCALCSIZE,
+    const std::vector<UINT> expected = {WM_GETMINMAXINFO, WM_NCCREATE,   WM_NCCALCSIZE,
                                         WM_CREATE,        WM_SHOWWINDOW, WM_SIZE};
     EXPECT_EQ(receivedMessages(), expected);
     EXPECT_TRUE(windowOf(window).visible);
@@ -51,9 +51,10 @@ struct RefusedCreation {
 
 TEST_F(Windows, ARefusingProcedureGetsNullAndItsWindowIsGone) {
     const RefusedCreation cases[] = {
-        {"WM_NCCREATE FALSE", WM_NCCREATE, FALSE,
-         {WM_GETMINMAXINFO, WM_NCCREATE, WM_NCDESTROY}},
-        {"WM_CREATE -1", WM_CREATE, -1,
+        {"WM_NCCREATE FALSE", WM_NCCREATE, FALSE, {WM_GETMINMAXINFO, WM_NCCREATE, WM_NCDESTROY}},
+        {"WM_CREATE -1",
+         WM_CREATE,
+         -1,
          {WM_GETMINMAXINFO, WM_NCCREATE, WM_NCCALCSIZE, WM_CREATE, WM_DESTROY, WM_NCDESTROY}},
     };
     for (const RefusedCreation& c : cases) {

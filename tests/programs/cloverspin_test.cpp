@@ -11,8 +11,12 @@
 #include "program_run.h"
 
 // Device points compare and print by their coordinates.
-static bool operator==(const POINT& a, const POINT& b) { return a.x == b.x && a.y == b.y; }
-static void PrintTo(const POINT& p, std::ostream* out) { *out << "(" << p.x << ", " << p.y << ")"; }
+static bool operator==(const POINT& a, const POINT& b) {
+    return a.x == b.x && a.y == b.y;
+}
+static void PrintTo(const POINT& p, std::ostream* out) {
+    *out << "(" << p.x << ", " << p.y << ")";
+}
 
 namespace {
 
@@ -66,26 +70,27 @@ TEST(Cloverspin, SkeletonAndObjectsInTheirOrder) {
         if (line.rfind("WndProc", 0) != 0 && line.rfind("DefWindowProcA", 0) != 0)
             calls.push_back(line.substr(0, line.find_first_of("( ")) +
                             (line.rfind("CreatePen", 0) == 0 || line.rfind("CreateSolid", 0) == 0 ||
-                                     line.rfind("SetTimer", 0) == 0 || line.rfind("CreateWindowExA(", 0) == 0
+                                     line.rfind("SetTimer", 0) == 0 ||
+                                     line.rfind("CreateWindowExA(", 0) == 0
                                  ? line.substr(line.find('('))
                                  : ""));
     const std::vector<std::string> start(calls.begin(), calls.begin() + 8);
-    EXPECT_EQ(start, (std::vector<std::string>{
-                         "LoadIconA", "LoadCursorA", "CreateSolidBrush(0xE7D89D) -> 0x30000A",
-                         "RegisterClassA",
-                         "CreateWindowExA(0x0, \"Szkielet_WinAPI\", \"Zadanie 3.2 - Obr\\xF3t "
-                         "koniczyny\", 0xCF0000, -2147483648, -2147483648, 600, 600, NULL, NULL, "
-                         "0x700000, NULL)",
-                         "SetTimer(0x100001, 1000, 50, NULL) -> 1",
-                         "CreatePen(0, 3, 0x5C00) -> 0x40000B",
-                         "CreateSolidBrush(0xB800) -> 0x30000C"}));
+    EXPECT_EQ(
+        start,
+        (std::vector<std::string>{
+            "LoadIconA", "LoadCursorA", "CreateSolidBrush(0xE7D89D) -> 0x30000A", "RegisterClassA",
+            "CreateWindowExA(0x0, \"Szkielet_WinAPI\", \"Zadanie 3.2 - Obr\\xF3t "
+            "koniczyny\", 0xCF0000, -2147483648, -2147483648, 600, 600, NULL, NULL, "
+            "0x700000, NULL)",
+            "SetTimer(0x100001, 1000, 50, NULL) -> 1", "CreatePen(0, 3, 0x5C00) -> 0x40000B",
+            "CreateSolidBrush(0xB800) -> 0x30000C"}));
     // Each paint: the draw step's six calls between BeginPaint and EndPaint.
     const auto paint = std::find(calls.begin(), calls.end(), "BeginPaint");
     ASSERT_NE(paint, calls.end());
-    EXPECT_EQ(std::vector<std::string>(paint, paint + 8),
-              (std::vector<std::string>{"BeginPaint", "BeginPaint", "SelectObject",
-                                        "SelectObject", "BeginPath", "PolyBezier", "EndPath",
-                                        "StrokeAndFillPath"}));
+    EXPECT_EQ(
+        std::vector<std::string>(paint, paint + 8),
+        (std::vector<std::string>{"BeginPaint", "BeginPaint", "SelectObject", "SelectObject",
+                                  "BeginPath", "PolyBezier", "EndPath", "StrokeAndFillPath"}));
     // Destruction: the timer, then the pen, then the brush. Both are still
     // selected into the window's own device context, so the platform keeps
     // them: DeleteObject answers 0.
@@ -93,10 +98,10 @@ TEST(Cloverspin, SkeletonAndObjectsInTheirOrder) {
         return line.find("WM_DESTROY") != std::string::npos;
     });
     ASSERT_NE(destroy, result.trace.end());
-    EXPECT_EQ(std::vector<std::string>(destroy + 1, destroy + 5),
-              (std::vector<std::string>{"KillTimer(0x100001, 1000) -> 1",
-                                        "DeleteObject(0x40000B) -> 0",
-                                        "DeleteObject(0x30000C) -> 0", "PostQuitMessage(0)"}));
+    EXPECT_EQ(
+        std::vector<std::string>(destroy + 1, destroy + 5),
+        (std::vector<std::string>{"KillTimer(0x100001, 1000) -> 1", "DeleteObject(0x40000B) -> 0",
+                                  "DeleteObject(0x30000C) -> 0", "PostQuitMessage(0)"}));
     // The class brush goes with the class.
     EXPECT_EQ(result.trace[result.trace.size() - 2],
               "UnregisterClassA(\"Szkielet_WinAPI\", 0x700000) -> 1");
@@ -104,8 +109,9 @@ TEST(Cloverspin, SkeletonAndObjectsInTheirOrder) {
 }
 
 TEST(Cloverspin, TurnsOncePerPaintNotPerTick) {
-    const ProgramRun result = run("turns", {{"PLATFORM_CLIENT", "600x600"},
-                                            {"PLATFORM_SCRIPT", "ticks 2; expose; minimize; ticks 40; restore"}});
+    const ProgramRun result =
+        run("turns", {{"PLATFORM_CLIENT", "600x600"},
+                      {"PLATFORM_SCRIPT", "ticks 2; expose; minimize; ticks 40; restore"}});
     const auto outlines = outlinesOf(result.trace);
     // The first paint, two ticks, an uncovering and the restore: five
     // paints, five turns; the 40 ticks while minimised turn nothing.
@@ -133,7 +139,7 @@ TEST(Cloverspin, ObjectsAreCreatedOnceAndNothingLeaksOverManyFrames) {
 
 // The picture of the first frame, 600 x 600 so that the centre is (300, 300).
 class CloverPicture : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         const auto dir = scratchDir("picture");
         const ProgramRun result =
@@ -182,7 +188,8 @@ TEST_F(CloverPicture, RimIsThreePixelsWideAcrossTheLeafTips) {
     const int directions[4][2] = {{0, -1}, {1, 0}, {0, 1}, {-1, 0}};
     for (const auto& d : directions) {
         std::vector<std::uint32_t> ray;
-        for (int step = 0; step < 300; ++step) ray.push_back(image.at(300 + d[0] * step, 300 + d[1] * step));
+        for (int step = 0; step < 300; ++step)
+            ray.push_back(image.at(300 + d[0] * step, 300 + d[1] * step));
         const auto rimStart = std::find(ray.begin(), ray.end(), kRim);
         ASSERT_NE(rimStart, ray.end());
         EXPECT_TRUE(std::all_of(ray.begin(), rimStart, [](auto p) { return p == kFill; }));
@@ -208,7 +215,8 @@ TEST_F(CloverPicture, SymmetricUnderAQuarterTurnUpToSinglePixels) {
             }
             bool near = false;
             for (int dy = -1; dy <= 1 && !near; ++dy)
-                for (int dx = -1; dx <= 1 && !near; ++dx) near = image.at(tx + dx, ty + dy) == pixel;
+                for (int dx = -1; dx <= 1 && !near; ++dx)
+                    near = image.at(tx + dx, ty + dy) == pixel;
             ASSERT_TRUE(near) << x << "," << y;
         }
     EXPECT_GT(exact, total * 99 / 100);

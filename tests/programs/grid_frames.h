@@ -9,8 +9,7 @@
 
 namespace testing_support {
 
-inline std::vector<DrawCall> gridFrame(const GridConstants& constants, float turn, int cx,
-                                       int cy) {
+inline std::vector<DrawCall> gridFrame(const GridConstants& constants, float turn, int cx, int cy) {
     useGridConstants(constants);
     turnedGridConstants();
     angle = turn;
@@ -50,12 +49,12 @@ inline std::vector<DrawCall> frameAfterMinimisedRun(const std::string& program, 
                                                     const std::string& name) {
     const auto dir = scratchDir(name);
     const std::string trace = (dir / "after.txt").string();
-    const ProgramRun result = runProgram(
-        program,
-        {{"PLATFORM_SCRIPT", "minimize; ticks " + std::to_string(ticks) + "; trace " + trace +
-                                 "; restore"},
-         {"PLATFORM_TRACE", ""}},
-        dir);
+    const ProgramRun result =
+        runProgram(program,
+                   {{"PLATFORM_SCRIPT",
+                     "minimize; ticks " + std::to_string(ticks) + "; trace " + trace + "; restore"},
+                    {"PLATFORM_TRACE", ""}},
+                   dir);
     if (result.exitCode != 0) return {};
     const auto frames = framesOf(readLines(trace));
     return frames.size() == 1 ? frames[0] : std::vector<DrawCall>{};

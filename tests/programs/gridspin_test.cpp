@@ -85,12 +85,10 @@ TEST(Gridspin, SkeletonRegistersCreatesShowsPaintsAndUnregisters) {
     EXPECT_EQ(calls[10], "GetClientRect(0x100001, &RECT) -> 1");
     EXPECT_EQ(calls.back(), "UnregisterClassA(\"Szkielet_WinAPI\", 0x700000) -> 1");
     EXPECT_EQ(result.trace.back(), "# exit 0, 0 GDI objects left");
-    const auto firstGetMessage = std::find_if(calls.begin(), calls.end(), [](auto& line) {
-        return line.rfind("GetMessageA", 0) == 0;
-    });
-    const auto firstEndPaint = std::find_if(calls.begin(), calls.end(), [](auto& line) {
-        return line.rfind("EndPaint", 0) == 0;
-    });
+    const auto firstGetMessage = std::find_if(
+        calls.begin(), calls.end(), [](auto& line) { return line.rfind("GetMessageA", 0) == 0; });
+    const auto firstEndPaint = std::find_if(
+        calls.begin(), calls.end(), [](auto& line) { return line.rfind("EndPaint", 0) == 0; });
     EXPECT_LT(firstEndPaint, firstGetMessage);
 }
 
@@ -130,7 +128,9 @@ TEST(Gridspin, UnhandledMessagesPassThroughDefWindowProc) {
         } else {
             int depth = 0;
             for (++j; j < trace.size(); ++j) {
-                if (trace[j].rfind("DefWindowProcA(", 0) == 0 && trace[j].find(" -> ") == std::string::npos) ++depth;
+                if (trace[j].rfind("DefWindowProcA(", 0) == 0 &&
+                    trace[j].find(" -> ") == std::string::npos)
+                    ++depth;
                 if (trace[j].rfind("DefWindowProcA -> ", 0) == 0) {
                     if (depth == 0) break;
                     --depth;
@@ -148,8 +148,8 @@ TEST(Gridspin, UnhandledMessagesPassThroughDefWindowProc) {
     }
     EXPECT_GE(checked, 12);
     for (const char* message : {"WM_ERASEBKGND", "WM_SIZE", "WM_SYSCOMMAND", "WM_CLOSE"})
-        EXPECT_FALSE(linesStartingWith(trace, std::string("DefWindowProcA(0x100001, ") + message)
-                         .empty())
+        EXPECT_FALSE(
+            linesStartingWith(trace, std::string("DefWindowProcA(0x100001, ") + message).empty())
             << message;
 }
 
@@ -168,10 +168,10 @@ TEST(Gridspin, OneTickTurnsTheCorners) {
     const std::vector<DrawCall>& frame = frames[1];
     ASSERT_EQ(frame.size(), 10200u);
     const int cx = 392, cy = 280;
-    EXPECT_EQ(frame.front(), (DrawCall{false, cx - 202, cy - 198}));  // top left
+    EXPECT_EQ(frame.front(), (DrawCall{false, cx - 202, cy - 198}));     // top left
     EXPECT_EQ(frame[49 * 4 + 1], (DrawCall{true, cx + 197, cy - 202}));  // top right
     EXPECT_EQ(frame[49 * 4 + 3], (DrawCall{true, cx - 198, cy + 201}));  // bottom left
-    EXPECT_EQ(frame.back(), (DrawCall{true, cx + 201, cy + 197}));    // bottom right
+    EXPECT_EQ(frame.back(), (DrawCall{true, cx + 201, cy + 197}));       // bottom right
     // The sweep's last pass: the bottom row's last piece, then the right column's.
     EXPECT_EQ(frame[frame.size() - 4].lineTo, false);
     EXPECT_EQ(frame, turnedFrame(0.01f, cx, cy));
@@ -254,7 +254,8 @@ TEST(Gridspin, StartupFailuresShowTheMessageBoxAndExitWithZero) {
     };
     for (const Case& c :
          {Case{"RegisterClassA",
-               "MessageBoxA(NULL, \"Nie udalo si\\xEA zarejestrowac klasy okna!\", \"Blad\", 0x10) -> 1",
+               "MessageBoxA(NULL, \"Nie udalo si\\xEA zarejestrowac klasy okna!\", \"Blad\", 0x10) "
+               "-> 1",
                "Blad: Nie udalo si\xC4\x99 zarejestrowac klasy okna!\n", false},
           Case{"CreateWindowExA",
                "MessageBoxA(NULL, \"Nie udalo si\\xEA utworzyc okna!\", \"Blad\", 0x10) -> 1",

@@ -34,8 +34,8 @@ TEST(Meshtilt, CornersOfTheDiamondAsItTilts) {
         int tick;
         int topY, bottomY;
     };
-    for (const Case& c : {Case{0, 17, 582}, Case{31, 294, 305}, Case{32, 308, 291},
-                          Case{63, 582, 17}}) {
+    for (const Case& c :
+         {Case{0, 17, 582}, Case{31, 294, 305}, Case{32, 308, 291}, Case{63, 582, 17}}) {
         SCOPED_TRACE(c.tick);
         const auto& frame = frames[c.tick];
         ASSERT_EQ(frame.size(), 960u);

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "raster/polygon_fill.h"
 #include "geometry.h"
+#include "raster/polygon_fill.h"
 #include "test_image.h"
 
 namespace raster {

@@ -12,15 +12,15 @@
 #include <string>
 #include <vector>
 
-#include "raster/wide_stroke.h"
 #include "geometry.h"
+#include "raster/wide_stroke.h"
 #include "test_image.h"
 
 namespace raster {
 namespace {
 
-using test::imageSizedLike;
 using test::distanceToSegment;
+using test::imageSizedLike;
 using test::kInk;
 using test::picture;
 using test::TestImage;

@@ -2,12 +2,12 @@
 // six points run, in what order with the platform calls, and what goes on
 // to DefWindowProcA.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -20,16 +20,21 @@ namespace {
 
 std::vector<std::string> events;
 
-void note(const std::string& what) { events.push_back(what); }
+void note(const std::string& what) {
+    events.push_back(what);
+}
 
 const SceneActions kScene = {
-    [] { note("constants"); }, [] { note("create"); }, [] { note("tick"); },
+    [] { note("constants"); },
+    [] { note("create"); },
+    [] { note("tick"); },
     [] { note("pre-paint " + std::to_string((int)centerX) + "," + std::to_string((int)centerY)); },
-    [] { note(hdc ? "draw" : "draw without dc"); }, [] { note("release"); },
+    [] { note(hdc ? "draw" : "draw without dc"); },
+    [] { note("release"); },
 };
 
 class AnimationCycle : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         platform::desktop().backend = platform::createHeadlessBackend(true);
         events.clear();
@@ -60,8 +65,8 @@ protected:
 
     void create(int outerWidth, int outerHeight) {
         window = CreateWindowExA(0, "AnimationCycleTest", "", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
-                                 CW_USEDEFAULT, outerWidth, outerHeight, nullptr, nullptr,
-                                 nullptr, nullptr);
+                                 CW_USEDEFAULT, outerWidth, outerHeight, nullptr, nullptr, nullptr,
+                                 nullptr);
         ASSERT_NE(window, nullptr);
         ShowWindow(window, SW_SHOWNORMAL);
     }
@@ -93,7 +98,8 @@ TEST_F(AnimationCycle, ConstantsOnTheFirstCallThenCreateAfterTheTimer) {
     EXPECT_NE(firstCall->find("WM_GETMINMAXINFO"), std::string::npos);
     EXPECT_EQ(std::count(events.begin(), events.end(), "constants"), 1);
     const bool timerSet = std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
-        return line.rfind("SetTimer(", 0) == 0 && line.find(", 1000, 100, NULL) -> 1") != std::string::npos;
+        return line.rfind("SetTimer(", 0) == 0 &&
+               line.find(", 1000, 100, NULL) -> 1") != std::string::npos;
     });
     EXPECT_TRUE(timerSet);
 }
@@ -133,7 +139,8 @@ TEST_F(AnimationCycle, PaintTakesTheCentreThenRunsTheStepsInsideTheBracket) {
             paint.push_back(line.substr(0, line.find_first_of("( ")));
         if (inPaint && line.rfind("EndPaint", 0) == 0) break;
     }
-    EXPECT_EQ(paint, (std::vector<std::string>{"GetClientRect", "BeginPaint", "BeginPaint", "EndPaint"}));
+    EXPECT_EQ(paint,
+              (std::vector<std::string>{"GetClientRect", "BeginPaint", "BeginPaint", "EndPaint"}));
 }
 
 TEST_F(AnimationCycle, DestroyStopsTheTimerReleasesAndQuits) {

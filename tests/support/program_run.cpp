@@ -16,11 +16,13 @@ extern char** environ;
 
 namespace testing_support {
 
-std::filesystem::path programsDir() { return PROGRAMS_DIR; }
+std::filesystem::path programsDir() {
+    return PROGRAMS_DIR;
+}
 
 std::filesystem::path scratchDir(const std::string& name) {
-    const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("platform-tests-" + std::to_string(getpid())) / name;
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                      ("platform-tests-" + std::to_string(getpid())) / name;
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     return dir;
@@ -35,7 +37,8 @@ std::vector<std::string> readLines(const std::filesystem::path& file) {
 
 ProgramRun runProgram(const std::string& program, std::map<std::string, std::string> settings,
                       const std::filesystem::path& dir, std::vector<std::string> arguments) {
-    if (!settings.count("PLATFORM_TRACE")) settings["PLATFORM_TRACE"] = (dir / "trace.txt").string();
+    if (!settings.count("PLATFORM_TRACE"))
+        settings["PLATFORM_TRACE"] = (dir / "trace.txt").string();
     // An empty trace setting asks for no trace at all, for the long runs.
     const std::string tracePath = settings["PLATFORM_TRACE"];
     if (tracePath.empty()) settings.erase("PLATFORM_TRACE");
@@ -63,7 +66,8 @@ ProgramRun runProgram(const std::string& program, std::map<std::string, std::str
                                      0644);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), envp.data());
+    const int spawned =
+        posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) throw std::runtime_error("cannot start " + path);
 
@@ -90,7 +94,8 @@ std::vector<std::vector<DrawCall>> framesOf(const std::vector<std::string>& trac
             inPaint = false;
         } else if (inPaint) {
             DrawCall call;
-            if (std::sscanf(line.c_str(), "MoveToEx(%*[^,], %d, %d, NULL)", &call.x, &call.y) == 2) {
+            if (std::sscanf(line.c_str(), "MoveToEx(%*[^,], %d, %d, NULL)", &call.x, &call.y) ==
+                2) {
                 frames.back().push_back(call);
             } else if (std::sscanf(line.c_str(), "LineTo(%*[^,], %d, %d)", &call.x, &call.y) == 2) {
                 call.lineTo = true;
