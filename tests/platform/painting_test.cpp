@@ -197,14 +197,7 @@ TEST_F(Painting, APaintDrawsOnlyIntoTheUpdateRegion) {
 TEST_F(Painting, AHollowClassBrushErasesNothing) {
     registerClass("Hollow", static_cast<HBRUSH>(GetStockObject(NULL_BRUSH)));
     HWND window = createWindow(800, 600, "Hollow");
-    ShowWindow(window, SW_SHOWNORMAL);
-    PAINTSTRUCT ps{};
-    HDC dc = BeginPaint(window, &ps);
-    const RECT whole{0, 0, 784, 561};
-    FillRect(dc, &whole, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-    EndPaint(window, &ps);
-    InvalidateRect(window, nullptr, TRUE);
-    paint(window);
+    blackenThenErase(window);
     EXPECT_EQ(pixel(window, 100, 100), 0u);
 }
 

@@ -160,6 +160,20 @@ class PlatformTest : public ::testing::Test {
         return GetMessageA(&msg, nullptr, 0, 0);
     }
 
+    // Shows an 800 x 600 window, paints its client area black, then
+    // invalidates it with erasing and paints again: what is left is what
+    // the class brush's erase made of it.
+    static void blackenThenErase(HWND window) {
+        ShowWindow(window, SW_SHOWNORMAL);
+        PAINTSTRUCT ps{};
+        HDC dc = BeginPaint(window, &ps);
+        const RECT whole{0, 0, 784, 561};
+        FillRect(dc, &whole, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+        EndPaint(window, &ps);
+        InvalidateRect(window, nullptr, TRUE);
+        paint(window);
+    }
+
     static std::int64_t now() { return desktop().backend->now(); }
 
     // Moves the virtual clock on, as a thread busy elsewhere would see it.

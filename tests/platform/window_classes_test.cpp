@@ -89,14 +89,7 @@ TEST_F(WindowClasses, UnregisteringLeavesAStockBackgroundBrushUsable) {
     // Erasing with it still paints white.
     registerClass("StockAgain", static_cast<HBRUSH>(white));
     HWND window = createWindow(800, 600, "StockAgain");
-    ShowWindow(window, SW_SHOWNORMAL);
-    PAINTSTRUCT ps{};
-    HDC dc = BeginPaint(window, &ps);
-    const RECT whole{0, 0, 784, 561};
-    FillRect(dc, &whole, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-    EndPaint(window, &ps);
-    InvalidateRect(window, nullptr, TRUE);
-    paint(window);
+    blackenThenErase(window);
     EXPECT_EQ(pixel(window, 392, 280), 0xFFFFFFu);
 }
 
