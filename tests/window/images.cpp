@@ -1,7 +1,8 @@
 // Reading pictures for the window tests: xwd's dump of a window, and the
 // PNG files the layer captures. Only what Xvfb and the layer produce is
 // read: xwd's ZPixmap at 32 bits per pixel with 8-bit colour masks, and
-// 8-bit RGB(A) PNG through libpng's simplified interface.
+// 8-bit RGB(A) PNG through libpng's simplified interface. Pictures are
+// written as PNG too, where a test shows what it compared.
 #include <png.h>
 
 #include <bit>
@@ -107,6 +108,19 @@ Image readPng(const std::filesystem::path& file) {
         image.pixels.push_back(std::uint32_t{bytes[i]} << 16 | std::uint32_t{bytes[i + 1]} << 8 |
                                bytes[i + 2]);
     return image;
+}
+
+bool writePng(const Image& image, const std::filesystem::path& file) {
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    png.width = static_cast<png_uint_32>(image.width);
+    png.height = static_cast<png_uint_32>(image.height);
+    png.format = PNG_FORMAT_RGB;
+    std::vector<png_byte> bytes;
+    bytes.reserve(image.pixels.size() * 3);
+    for (std::uint32_t pixel : image.pixels)
+        for (int shift : {16, 8, 0}) bytes.push_back(static_cast<png_byte>(pixel >> shift));
+    return png_image_write_to_file(&png, file.c_str(), 0, bytes.data(), 0, nullptr) != 0;
 }
 
 std::string difference(const Image& actual, const Image& expected) {

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "program_run.h"
+#include "test_dir.h"
 #include "x_session.h"
 
 namespace {
@@ -22,19 +23,11 @@ using Manager = XServer::Manager;
 
 const std::string kUnregisterLine = "UnregisterClassA(\"Szkielet_WinAPI\", ";
 
-std::filesystem::path testDir() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(info->test_suite_name()) + "-" + info->name();
-    for (char& c : name)
-        if (c == '/') c = '-';
-    return scratchDir(name);
-}
-
 class WindowTest : public ::testing::Test {
   protected:
     void SetUp() override {
         if (!xvfbInstalled()) GTEST_SKIP() << "Xvfb is not installed";
-        dir = testDir();
+        dir = testing_support::currentTestDir();
     }
 
     std::unique_ptr<XServer> startServer(Manager manager) {

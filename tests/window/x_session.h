@@ -122,6 +122,8 @@ struct Image {
 // What xwd gives for `window` on `server`; empty if it fails.
 Image screenshot(const XServer& server, const std::string& window);
 Image readPng(const std::filesystem::path& file);
+// False when the file cannot be written.
+bool writePng(const Image& image, const std::filesystem::path& file);
 // "same", or where and how two pictures differ.
 std::string difference(const Image& actual, const Image& expected);
 

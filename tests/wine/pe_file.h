@@ -1,0 +1,25 @@
+// What a Windows executable says about itself in its headers: the format
+// (PE32 or PE32+), the processor, the subsystem and the DLLs it imports.
+// Enough to check what the cross build produces, with no tool of the
+// toolchain involved.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace wine_test {
+
+struct PeFile {
+    std::uint16_t machine = 0;         // 0x014C: i386
+    std::uint16_t magic = 0;           // 0x010B: PE32, 0x020B: PE32+
+    std::uint16_t subsystem = 0;       // 2: Windows GUI, 3: console
+    std::vector<std::string> imports;  // DLL names as the file spells them
+};
+
+// Nothing when the file is not a well-formed PE image.
+std::optional<PeFile> readPeFile(const std::filesystem::path& file);
+
+}  // namespace wine_test
