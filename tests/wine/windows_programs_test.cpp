@@ -237,15 +237,16 @@ TEST_P(UnderWine, DrawsOurFramesAndEndsWithCodeZeroWhenClosed) {
     std::this_thread::sleep_for(1s);
     const Match later = shownFrame(server, window, frames);
     ASSERT_TRUE(later.problem.empty()) << later.problem;
+    // Each scene comes back to earlier pictures (the grids are symmetric,
+    // the clover looks the same a quarter turn on), so the frame a picture
+    // matches says nothing of how far the program has got: it is enough
+    // that the picture changed.
+    EXPECT_NE(later.shot, shown.shot) << "the picture did not move on";
     std::cout << param.program << " at " << first.width << " x " << first.height
               << ": the headless frames " << shown.frame << " and " << later.frame;
     if (param.exact) {
-        EXPECT_GT(later.frame, shown.frame) << "the picture did not move on";
         std::cout << ", pixel for pixel\n";
     } else {
-        // The clover looks the same a quarter turn on, so its closest frame
-        // says nothing of how far it has turned.
-        EXPECT_NE(later.shot, shown.shot) << "the picture did not move on";
         window_test::writePng(later.shot, dir / "wine.png");
         window_test::writePng(frames.frame(later.frame), dir / "closest.png");
         std::cout << " are the closest, " << shown.differing << " and " << later.differing
