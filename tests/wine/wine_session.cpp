@@ -66,6 +66,10 @@ WinePrefix::~WinePrefix() {
     if (path_.empty()) return;
     Child stop({"wineserver", "-k"}, wineEnvironment(path_, ""), path_.parent_path() / "stop.log");
     stop.waitFor();
+    // The copy shares its files with the prefix the set-up made, which
+    // would otherwise outlive the run through it.
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
 }
 
 ProgramUnderWine::ProgramUnderWine(const std::string& program, const WinePrefix& prefix,

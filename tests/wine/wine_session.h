@@ -19,7 +19,8 @@ namespace wine_test {
 std::filesystem::path windowsProgramsDir();
 
 // A Wine prefix of the case's own, copied from the one the suite's set-up
-// made. Its Wine server is shut down when the object goes.
+// made. Its Wine server is shut down and the copy removed when the object
+// goes.
 class WinePrefix {
   public:
     explicit WinePrefix(const std::filesystem::path& dir);
