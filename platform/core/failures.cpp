@@ -4,8 +4,6 @@
 
 namespace platform {
 
-std::bitset<static_cast<std::size_t>(Operation::Count)> failingOperations;
-
 namespace {
 
 constexpr std::array<std::string_view, static_cast<std::size_t>(Operation::Count)> kNames = {
@@ -23,7 +21,7 @@ std::string_view trimmed(std::string_view text) {
 }  // namespace
 
 bool setFailingOperations(std::string_view list, std::string& error) {
-    failingOperations.reset();
+    failingOperations().reset();
     while (!list.empty()) {
         const std::size_t comma = list.find(',');
         const std::string_view name = trimmed(list.substr(0, comma));
@@ -32,7 +30,7 @@ bool setFailingOperations(std::string_view list, std::string& error) {
         bool known = false;
         for (std::size_t i = 0; i < kNames.size(); ++i) {
             if (kNames[i] == name) {
-                failingOperations.set(i);
+                failingOperations().set(i);
                 known = true;
             }
         }

@@ -3,31 +3,20 @@
 // the platform returns on failure: 0, FALSE or NULL.
 #pragma once
 
-#include <bitset>
 #include <string>
 #include <string_view>
 
+#include "core/context.h"
+#include "core/operations.h"
+
 namespace platform {
 
-#define PLATFORM_FAILABLE_OPERATIONS(X)                                                           \
-    X(LoadIconA)                                                                                  \
-    X(LoadCursorA) X(RegisterClassA) X(UnregisterClassA) X(CreateWindowExA) X(DestroyWindow)      \
-        X(UpdateWindow) X(MessageBoxA) X(PostMessageA) X(SetTimer) X(KillTimer) X(InvalidateRect) \
-            X(GetClientRect) X(BeginPaint) X(FillRect) X(GetStockObject) X(CreateSolidBrush)      \
-                X(CreatePen) X(SelectObject) X(DeleteObject) X(MoveToEx) X(LineTo) X(BeginPath)   \
-                    X(EndPath) X(PolyBezier) X(StrokeAndFillPath) X(SetPolyFillMode)
-
-enum class Operation {
-#define PLATFORM_OPERATION_ENUM(name) name,
-    PLATFORM_FAILABLE_OPERATIONS(PLATFORM_OPERATION_ENUM)
-#undef PLATFORM_OPERATION_ENUM
-        Count
-};
-
-extern std::bitset<static_cast<std::size_t>(Operation::Count)> failingOperations;
+inline OperationSet& failingOperations() {
+    return context().failing;
+}
 
 inline bool failing(Operation operation) {
-    return failingOperations.test(static_cast<std::size_t>(operation));
+    return failingOperations().test(static_cast<std::size_t>(operation));
 }
 
 // Reads a comma-separated list of operation names. False, with `error`

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "backend/backend.h"
-#include "core/script.h"
+#include "session/script.h"
 
 namespace platform {
 

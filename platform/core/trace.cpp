@@ -4,46 +4,51 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 #include <vector>
 
+#include "core/context.h"
 #include "core/text.h"
 #include "winapi.h"
 
 namespace platform::trace {
 
-bool active = false;
+TraceState& TraceState::operator=(TraceState&& other) noexcept {
+    if (this == &other) return *this;
+    close();
+    active = std::exchange(other.active, false);
+    file = std::exchange(other.file, nullptr);
+    buffer = std::move(other.buffer);
+    open = std::move(other.open);
+    depth = std::exchange(other.depth, 0);
+    return *this;
+}
+
+TraceState::~TraceState() {
+    close();
+}
+
+void TraceState::writePendingHeaders(std::size_t below) {
+    for (std::size_t i = 0; i < below; ++i) {
+        OpenCall& call = open[i];
+        if (call.headerWritten) continue;
+        write(call.header);
+        write(")\n");
+        call.headerWritten = true;
+    }
+}
+
+void TraceState::close() {
+    if (file) std::fclose(file);
+    file = nullptr;
+    active = false;
+}
 
 namespace {
 
-struct OpenCall {
-    std::string header;  // "Name(args" until the call ends
-    const char* name = "";
-    bool argsStarted = false;
-    bool headerWritten = false;
-    std::string result;
-};
-
-struct Writer {
-    std::FILE* file = nullptr;
-    std::vector<OpenCall> open;
-    std::size_t depth = 0;  // open calls in use; entries past it are reused
-
-    void write(std::string_view text) { std::fwrite(text.data(), 1, text.size(), file); }
-
-    // A nested line is about to be written: every enclosing call that has
-    // not shown itself yet must come first, outermost first.
-    void writePendingHeaders(std::size_t below) {
-        for (std::size_t i = 0; i < below; ++i) {
-            OpenCall& call = open[i];
-            if (call.headerWritten) continue;
-            write(call.header);
-            write(")\n");
-            call.headerWritten = true;
-        }
-    }
-};
-
-Writer writer;
+TraceState& writer() {
+    return context().trace;
+}
 
 void appendArgument(OpenCall& call, std::string_view text) {
     call.header += call.argsStarted ? ", " : "(";
@@ -65,92 +70,92 @@ bool openFile(const std::string& path, std::string& error) {
         error = path + ": " + std::strerror(errno);
         return false;
     }
-    close();
-    static char buffer[1 << 20];
-    std::setvbuf(file, buffer, _IOFBF, sizeof buffer);
-    writer.file = file;
-    active = true;
+    TraceState& state = writer();
+    state.close();
+    constexpr std::size_t kBufferSize = 1 << 20;
+    if (!state.buffer) state.buffer = std::make_unique<char[]>(kBufferSize);
+    std::setvbuf(file, state.buffer.get(), _IOFBF, kBufferSize);
+    state.file = file;
+    state.active = true;
     return true;
 }
 
 void close() {
-    if (writer.file) std::fclose(writer.file);
-    writer.file = nullptr;
-    active = false;
+    writer().close();
 }
 
 void Call::begin(const char* name) {
-    if (writer.open.size() <= writer.depth) writer.open.emplace_back();
-    OpenCall& call = writer.open[writer.depth];
+    if (writer().open.size() <= writer().depth) writer().open.emplace_back();
+    OpenCall& call = writer().open[writer().depth];
     call.header.assign(name);
     call.name = name;
     call.argsStarted = false;
     call.headerWritten = false;
     call.result.clear();
-    depth_ = writer.depth++;
+    depth_ = writer().depth++;
 }
 
 void Call::end() {
     // The file may have changed under a call in progress (a script step that
     // switches trace files); the call is still completed on the new one.
-    if (!writer.file) {
-        writer.depth = depth_;
+    if (!writer().file) {
+        writer().depth = depth_;
         return;
     }
-    OpenCall& call = writer.open[depth_];
-    writer.writePendingHeaders(depth_);
+    OpenCall& call = writer().open[depth_];
+    writer().writePendingHeaders(depth_);
     if (!call.headerWritten) {
-        writer.write(call.header);
-        writer.write(call.argsStarted ? ")" : "()");
+        writer().write(call.header);
+        writer().write(call.argsStarted ? ")" : "()");
         if (!call.result.empty()) {
-            writer.write(" -> ");
-            writer.write(call.result);
+            writer().write(" -> ");
+            writer().write(call.result);
         }
-        writer.write("\n");
+        writer().write("\n");
     } else if (!call.result.empty()) {
-        writer.write(call.name);
-        writer.write(" -> ");
-        writer.write(call.result);
-        writer.write("\n");
+        writer().write(call.name);
+        writer().write(" -> ");
+        writer().write(call.result);
+        writer().write("\n");
     }
-    writer.depth = depth_;
+    writer().depth = depth_;
 }
 
 void Call::addInteger(std::int64_t value) {
-    appendArgument(writer.open[depth_], std::to_string(value));
+    appendArgument(writer().open[depth_], std::to_string(value));
 }
 
 void Call::addHex(std::uint64_t value) {
-    appendArgument(writer.open[depth_], hexText(value));
+    appendArgument(writer().open[depth_], hexText(value));
 }
 
 void Call::addHandle(const void* value) {
-    appendArgument(writer.open[depth_],
+    appendArgument(writer().open[depth_],
                    value ? hexText(reinterpret_cast<std::uintptr_t>(value)) : "NULL");
 }
 
 void Call::addText(const char* value) {
-    appendArgument(writer.open[depth_], value ? quotedForTrace(value) : "NULL");
+    appendArgument(writer().open[depth_], value ? quotedForTrace(value) : "NULL");
 }
 
 void Call::addRaw(std::string_view value) {
-    appendArgument(writer.open[depth_], value);
+    appendArgument(writer().open[depth_], value);
 }
 
 void Call::setResultInteger(std::int64_t value) {
-    if (writer.file) writer.open[depth_].result = std::to_string(value);
+    if (writer().file) writer().open[depth_].result = std::to_string(value);
 }
 
 void Call::setResultHandle(const void* value) {
-    if (writer.file)
-        writer.open[depth_].result =
+    if (writer().file)
+        writer().open[depth_].result =
             value ? hexText(reinterpret_cast<std::uintptr_t>(value)) : "NULL";
 }
 
 void windowProcedureCalled(const void* window, std::uint32_t message, std::uintptr_t wParam,
                            std::intptr_t lParam, const char* lParamRecord) {
-    if (!active) return;
-    writer.writePendingHeaders(writer.depth);
+    if (!writer().active) return;
+    writer().writePendingHeaders(writer().depth);
     std::string line = "WndProc(";
     line += window ? hexText(reinterpret_cast<std::uintptr_t>(window)) : "NULL";
     line += ", " + messageName(message);
@@ -158,21 +163,21 @@ void windowProcedureCalled(const void* window, std::uint32_t message, std::uintp
     line += ", ";
     line += lParamRecord ? std::string(lParamRecord) : hexText(static_cast<std::uint64_t>(lParam));
     line += ")\n";
-    writer.write(line);
+    writer().write(line);
 }
 
 void windowProcedureReturned(std::intptr_t result) {
-    if (!active) return;
-    writer.writePendingHeaders(writer.depth);
-    writer.write("WndProc -> " + std::to_string(result) + "\n");
+    if (!writer().active) return;
+    writer().writePendingHeaders(writer().depth);
+    writer().write("WndProc -> " + std::to_string(result) + "\n");
 }
 
 void comment(std::string_view text) {
-    if (!active) return;
-    writer.writePendingHeaders(writer.depth);
-    writer.write("# ");
-    writer.write(text);
-    writer.write("\n");
+    if (!writer().active) return;
+    writer().writePendingHeaders(writer().depth);
+    writer().write("# ");
+    writer().write(text);
+    writer().write("\n");
 }
 
 std::string messageName(std::uint32_t message) {

@@ -16,9 +16,14 @@
 #include <string>
 #include <string_view>
 
+#include "core/context.h"
+
 namespace platform::trace {
 
-extern bool active;
+// Whether a trace file is open.
+inline bool active() {
+    return context().trace.active;
+}
 
 // Sends the trace to `path` from now on (closing any earlier file). False,
 // with `error` set, when the file cannot be written.
@@ -28,7 +33,7 @@ void close();
 // One traced operation, from its call to its return.
 class Call {
   public:
-    explicit Call(const char* name) : on_(active) {
+    explicit Call(const char* name) : on_(active()) {
         if (on_) begin(name);
     }
     ~Call() {

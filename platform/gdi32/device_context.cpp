@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "core/context.h"
 #include "core/failures.h"
 #include "core/handles.h"
 #include "core/trace.h"
@@ -11,8 +12,7 @@ namespace platform::gdi {
 namespace {
 
 std::vector<std::unique_ptr<DeviceContext>>& contexts() {
-    static std::vector<std::unique_ptr<DeviceContext>> table;
-    return table;
+    return context().deviceContexts;
 }
 
 }  // namespace

@@ -31,8 +31,6 @@ struct Pen {
 const Brush* findBrush(HGDIOBJ handle);
 const Pen* findPen(HGDIOBJ handle);
 
-bool isStockObject(HGDIOBJ handle);
-
 // Selection counts: an object selected into any device context cannot be
 // deleted.
 void markSelected(HGDIOBJ handle);

@@ -14,7 +14,7 @@
 #include "gdi32/gdi_objects.h"
 #include "startup/choose_backend.h"
 #include "user32/desktop.h"
-#include "user32/session.h"
+#include "session/session.h"
 #include "winapi.h"
 
 int main(int argc, char** argv) {

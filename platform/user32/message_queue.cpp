@@ -18,7 +18,7 @@
 #include "core/failures.h"
 #include "core/trace.h"
 #include "user32/desktop.h"
-#include "user32/session.h"
+#include "session/session.h"
 
 namespace platform {
 

@@ -14,11 +14,6 @@
 
 namespace platform {
 
-Desktop& desktop() {
-    static Desktop state;
-    return state;
-}
-
 Window* findWindow(HWND handle) {
     if (handleKind(handle) != HandleKind::Window) return nullptr;
     const std::uint32_t index = handleIndex(handle);

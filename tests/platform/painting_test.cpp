@@ -278,7 +278,7 @@ TEST_F(Painting, DefWindowProcValidatesOnWmPaint) {
 TEST_F(Painting, AFailingBeginPaintStillValidates) {
     HWND window = createWindow();
     ShowWindow(window, SW_SHOWNORMAL);
-    failingOperations.set(static_cast<std::size_t>(Operation::BeginPaint));
+    failingOperations().set(static_cast<std::size_t>(Operation::BeginPaint));
     PAINTSTRUCT ps{};
     EXPECT_EQ(BeginPaint(window, &ps), nullptr);
     EXPECT_FALSE(paintPending(windowOf(window)));

@@ -1,6 +1,6 @@
 // The fixture every in-process test of the layer shares: a headless backend
-// on a virtual clock, one recording window procedure, and a clean desktop
-// after each test, since the layer's state is process-global.
+// on a virtual clock, one recording window procedure, and a clean layer
+// before and after each test, since the layer's state is process-global.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "core/context.h"
 #include "core/failures.h"
 #include "core/trace.h"
 #include "gdi32/gdi_objects.h"
@@ -65,30 +66,15 @@ inline constexpr const char* kClassName = "PlatformTestClass";
 class PlatformTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (!desktop().backend) desktop().backend = createHeadlessBackend(true);
+        reset();
+        desktop().backend = createHeadlessBackend(true);
         received().clear();
     }
 
     void TearDown() override {
-        // The handler may refer to the finished test's locals, so it must be
-        // gone before the windows below are destroyed.
+        // The handler may refer to the finished test's locals.
         handler() = nullptr;
-        trace::close();
-        failingOperations.reset();
-        Desktop& state = desktop();
-        for (auto& window : state.windows)
-            if (window->alive) destroyWindow(*window);
-        for (const WindowClass& c : state.classes)
-            if (c.background) gdi::deleteObject(c.background);
-        state.classes.clear();
-        state.posted.clear();
-        state.quitPosted = false;
-        state.quitCode = 0;
-        state.timers.clear();
-        std::fill(std::begin(state.keyDown), std::end(state.keyDown), false);
-        BackendEvent event;
-        while (state.backend->pollEvent(event)) {
-        }
+        reset();
         received().clear();
     }
 

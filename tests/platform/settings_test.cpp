@@ -9,7 +9,7 @@
 #include <string>
 
 #include "core/failures.h"
-#include "core/script.h"
+#include "session/script.h"
 #include "winapi.h"
 
 namespace platform {
@@ -28,7 +28,7 @@ class SettingsTest : public ::testing::Test {
 
     static void clear() {
         for (const char* name : kVariables) unsetenv(name);
-        failingOperations.reset();
+        reset();
     }
 
     // Reads the settings with one variable set.
@@ -51,7 +51,7 @@ TEST_F(SettingsTest, NothingSetGivesTheDefaults) {
     EXPECT_EQ(settings.showCommand, 1);
     EXPECT_TRUE(settings.tracePath.empty());
     EXPECT_TRUE(settings.captureDir.empty());
-    EXPECT_TRUE(failingOperations.none());
+    EXPECT_TRUE(failingOperations().none());
 }
 
 TEST_F(SettingsTest, BadValuesAreRefusedNamingTheSetting) {
@@ -149,12 +149,12 @@ TEST_F(SettingsTest, FailingOperationsAreTheOnesNamed) {
     ASSERT_TRUE(readWith("PLATFORM_FAIL", " SetTimer , LineTo,,", settings, error)) << error;
     EXPECT_TRUE(failing(Operation::SetTimer));
     EXPECT_TRUE(failing(Operation::LineTo));
-    EXPECT_EQ(failingOperations.count(), 2u);
+    EXPECT_EQ(failingOperations().count(), 2u);
 
     // A later list replaces the earlier one.
     ASSERT_TRUE(readWith("PLATFORM_FAIL", "BeginPaint", settings, error)) << error;
     EXPECT_TRUE(failing(Operation::BeginPaint));
-    EXPECT_EQ(failingOperations.count(), 1u);
+    EXPECT_EQ(failingOperations().count(), 1u);
 }
 
 TEST_F(SettingsTest, AScriptIsParsedStepByStep) {

@@ -131,7 +131,7 @@ TEST_F(Trace, AFileThatCannotBeWrittenIsReported) {
     const std::string path = "/nonexistent-folder/trace.txt";
     EXPECT_FALSE(trace::openFile(path, error));
     EXPECT_NE(error.find(path), std::string::npos) << error;
-    EXPECT_FALSE(trace::active);
+    EXPECT_FALSE(trace::active());
 }
 
 TEST(QuotedForTrace, EscapesEveryByteOutsidePrintableAsciiAndTheQuoteAndBackslash) {

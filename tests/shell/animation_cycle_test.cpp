@@ -36,6 +36,7 @@ const SceneActions kScene = {
 class AnimationCycle : public ::testing::Test {
   protected:
     void SetUp() override {
+        platform::reset();
         platform::desktop().backend = platform::createHeadlessBackend(true);
         events.clear();
         // CTest runs the tests side by side: each gets a file of its own.
@@ -54,13 +55,8 @@ class AnimationCycle : public ::testing::Test {
 
     void TearDown() override {
         if (window && platform::findWindow(window)) DestroyWindow(window);
-        UnregisterClassA("AnimationCycleTest", nullptr);
-        platform::trace::close();
+        platform::reset();
         std::filesystem::remove(tracePath);
-        auto& state = platform::desktop();
-        state.posted.clear();
-        state.quitPosted = false;
-        state.timers.clear();
     }
 
     void create(int outerWidth, int outerHeight) {

@@ -1,10 +1,11 @@
-#include "user32/session.h"
+#include "session/session.h"
 
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 
 #include "capture/png_file.h"
+#include "core/context.h"
 #include "core/trace.h"
 #include "user32/desktop.h"
 
@@ -13,19 +14,9 @@ namespace {
 
 using Kind = ScriptStep::Kind;
 
-struct Session {
-    bool scripted = false;
-    std::vector<ScriptStep> steps;
-    std::size_t next = 0;
-    bool inStep = false;  // steps[next - 1] has started and is not done yet
-    std::int64_t ticksLeft = 0;
-    unsigned exposuresBefore = 0;
-    bool closedAtEnd = false;
-    // When the current step must be done by, on the backend's clock.
-    std::int64_t deadline = INT64_MAX;
-};
-
-Session current;
+SessionState& current() {
+    return context().session;
+}
 
 [[noreturn]] void fail(const std::string& message) {
     trace::close();
@@ -43,13 +34,13 @@ bool begin(const ScriptStep& step) {
     Backend& backend = *desktop().backend;
     switch (step.kind) {
         case Kind::Ticks:
-            current.ticksLeft = step.count;
+            current().ticksLeft = step.count;
             return false;
         case Kind::Resize:
             if (window) backend.userResize({step.width, step.height});
             return false;
         case Kind::Expose:
-            current.exposuresBefore = desktop().exposures;
+            current().exposuresBefore = desktop().exposures;
             if (window) backend.userExpose();
             return false;
         case Kind::Minimize:
@@ -118,11 +109,11 @@ bool done(const ScriptStep& step) {
     const bool painted = !paintPending(*window);
     switch (step.kind) {
         case Kind::Ticks:
-            return current.ticksLeft <= 0 && painted;
+            return current().ticksLeft <= 0 && painted;
         case Kind::Resize:
             return window->client == ClientSize{step.width, step.height} && painted;
         case Kind::Expose:
-            return desktop().exposures != current.exposuresBefore && painted;
+            return desktop().exposures != current().exposuresBefore && painted;
         case Kind::Minimize:
             return window->state == WindowState::Minimized;
         case Kind::Restore:
@@ -137,68 +128,68 @@ bool done(const ScriptStep& step) {
 }  // namespace
 
 void start(std::vector<ScriptStep> steps) {
-    current = Session{};
-    current.scripted = true;
-    current.steps = std::move(steps);
+    current() = SessionState{};
+    current().scripted = true;
+    current().steps = std::move(steps);
 }
 
 bool scripted() {
-    return current.scripted;
+    return current().scripted;
 }
 
 void advance() {
     // The user acts only once the program has a window and is waiting for
     // messages; the steps then run one after another.
-    if (!mainWindow() && current.next == 0) return;
+    if (!mainWindow() && current().next == 0) return;
     for (;;) {
-        if (current.inStep) {
-            if (!done(current.steps[current.next - 1])) return;
-            current.inStep = false;
-            current.deadline = INT64_MAX;
+        if (current().inStep) {
+            if (!done(current().steps[current().next - 1])) return;
+            current().inStep = false;
+            current().deadline = INT64_MAX;
         }
-        if (current.next == current.steps.size()) {
-            if (!current.closedAtEnd) {
-                current.closedAtEnd = true;
+        if (current().next == current().steps.size()) {
+            if (!current().closedAtEnd) {
+                current().closedAtEnd = true;
                 if (Window* window = mainWindow()) closeAsUser(*window);
             }
             return;
         }
-        const ScriptStep& step = current.steps[current.next++];
-        current.inStep = !begin(step);
+        const ScriptStep& step = current().steps[current().next++];
+        current().inStep = !begin(step);
         // A window system that answers later gets a while to answer; one
         // that has answered already (patience 0) is given up on as soon as
         // nothing more is queued.
         Backend& backend = *desktop().backend;
-        if (current.inStep && waitsOnWindowSystem(step) && backend.userActionPatience() > 0)
-            current.deadline = backend.now() + backend.userActionPatience();
+        if (current().inStep && waitsOnWindowSystem(step) && backend.userActionPatience() > 0)
+            current().deadline = backend.now() + backend.userActionPatience();
     }
 }
 
 std::int64_t waitLimit(std::int64_t now) {
-    if (current.deadline == INT64_MAX || now < current.deadline) return current.deadline;
-    const ScriptStep& step = current.steps[current.next - 1];
+    if (current().deadline == INT64_MAX || now < current().deadline) return current().deadline;
+    const ScriptStep& step = current().steps[current().next - 1];
     fail(describe(step) + ": the window system did not carry it out within " +
          std::to_string(desktop().backend->userActionPatience() / 1000) + " s");
 }
 
 bool timersAllowed() {
-    return current.inStep && current.steps[current.next - 1].kind == Kind::Ticks &&
-           current.ticksLeft > 0;
+    return current().inStep && current().steps[current().next - 1].kind == Kind::Ticks &&
+           current().ticksLeft > 0;
 }
 
 void timerDelivered() {
-    --current.ticksLeft;
+    --current().ticksLeft;
 }
 
 bool giveUpWaiting() {
-    if (current.inStep) {
+    if (current().inStep) {
         // Ticks asked for with no timer running, or a window change that the
         // window system did not make: nothing more will come of waiting.
-        current.inStep = false;
-        current.deadline = INT64_MAX;
+        current().inStep = false;
+        current().deadline = INT64_MAX;
         return true;
     }
-    if (current.closedAtEnd && !mainWindow()) {
+    if (current().closedAtEnd && !mainWindow()) {
         trace::close();
         std::fprintf(stderr, "PLATFORM_SCRIPT: the window is closed but the program did not end\n");
         std::exit(3);

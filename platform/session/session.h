@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/script.h"
+#include "session/script.h"
 
 namespace platform::session {
 

@@ -1,0 +1,18 @@
+#include "core/context.h"
+
+namespace platform {
+
+Desktop& desktop() {
+    return context().desktop;
+}
+
+void reset() {
+    Context& state = context();
+    // The backend goes before the windows it shows, and the trace is
+    // flushed before anything else is dropped.
+    state.trace.close();
+    state.desktop.backend.reset();
+    state = Context{};
+}
+
+}  // namespace platform

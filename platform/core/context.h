@@ -1,0 +1,45 @@
+// The layer's context: all of its state, in one place.
+//
+// user32's desktop (classes, windows, the queue, timers, the backend), the
+// GDI handle table and the device contexts, the scripted session, the
+// operations made to fail and the trace all live here, for the one thread
+// that uses the layer. Each area reaches its own part through an accessor
+// of its own (desktop(), the object table, ...); reset() starts the whole
+// layer again from clean, as a new process would find it.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "core/operations.h"
+#include "core/trace_state.h"
+#include "gdi32/device_context.h"
+#include "gdi32/object_table.h"
+#include "session/session_state.h"
+#include "user32/desktop.h"
+
+namespace platform {
+
+struct Context {
+    // The trace comes first, so that it is closed last: windows destroyed
+    // with the context can still write to it.
+    trace::TraceState trace;
+    OperationSet failing;
+    gdi::ObjectTable objects;
+    std::vector<std::unique_ptr<gdi::DeviceContext>> deviceContexts;
+    session::SessionState session;
+    Desktop desktop;
+};
+
+inline Context& context() {
+    static Context instance;
+    return instance;
+}
+
+// Drops everything the layer holds (windows, classes, objects, timers,
+// queued messages, the session, failures, the backend) without calling any
+// window procedure, and closes the trace. Handles are numbered from the
+// start again afterwards.
+void reset();
+
+}  // namespace platform
