@@ -2,10 +2,6 @@
 
 namespace platform {
 
-Desktop& desktop() {
-    return context().desktop;
-}
-
 void reset() {
     Context& state = context();
     // The backend goes before the windows it shows, and the trace is

@@ -1,6 +1,7 @@
-// The state behind user32: classes, windows, the thread's message queue,
-// timers and the backend that shows it all. There is one desktop per
-// process and one thread using it.
+// The state behind user32 (classes, windows, the thread's message queue,
+// timers and the backend that shows it all), part of the layer's context,
+// and user32's shared core (desktop.cpp), which every other user32 file
+// uses and which calls none of them.
 #pragma once
 
 #include <cstdint>
@@ -90,13 +91,16 @@ const char* recordOfLParam(UINT message);
 LRESULT sendMessage(Window& window, UINT message, WPARAM wParam, LPARAM lParam);
 void postMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
-// Internal forms of the operations, untraced, for the layer's own use.
-void destroyWindow(Window& window);
+// The client area and the update region.
 void invalidateWholeClient(Window& window, bool erase);
 bool paintPending(const Window& window);
 void setClientSize(Window& window, ClientSize client);
 
-// Applies what the window system reports.
+// DestroyWindow without its trace line, for the layer's own use
+// (windows.cpp).
+void destroyWindow(Window& window);
+
+// Applies what the window system reports (window_events.cpp).
 void handleBackendEvent(const BackendEvent& event);
 
 // Frame metrics: the outer size includes 8 pixels left, right and bottom

@@ -17,21 +17,10 @@
 
 #include "core/failures.h"
 #include "core/trace.h"
-#include "user32/desktop.h"
 #include "session/session.h"
+#include "user32/desktop.h"
 
 namespace platform {
-
-void postMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    Desktop& state = desktop();
-    MSG msg{};
-    msg.hwnd = window;
-    msg.message = message;
-    msg.wParam = wParam;
-    msg.lParam = lParam;
-    msg.time = static_cast<DWORD>(state.backend->now());
-    state.posted.push_back(msg);
-}
 
 namespace {
 

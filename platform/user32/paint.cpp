@@ -23,17 +23,6 @@
 
 namespace platform {
 
-void invalidateWholeClient(Window& window, bool erase) {
-    window.update.invalid = true;
-    window.update.erase = window.update.erase || erase;
-    window.update.rect = RECT{0, 0, window.client.width, window.client.height};
-}
-
-bool paintPending(const Window& window) {
-    return window.alive && window.visible && window.state != WindowState::Minimized &&
-           window.update.invalid;
-}
-
 namespace {
 
 // The platform clips the paint's device context to the update region. The

@@ -14,47 +14,6 @@
 
 namespace platform {
 
-Window* findWindow(HWND handle) {
-    if (handleKind(handle) != HandleKind::Window) return nullptr;
-    const std::uint32_t index = handleIndex(handle);
-    auto& windows = desktop().windows;
-    if (index == 0 || index > windows.size()) return nullptr;
-    Window* window = windows[index - 1].get();
-    return window->alive ? window : nullptr;
-}
-
-Window* mainWindow() {
-    for (auto& window : desktop().windows)
-        if (window->alive) return window.get();
-    return nullptr;
-}
-
-const char* recordOfLParam(UINT message) {
-    switch (message) {
-        case WM_GETMINMAXINFO:
-            return "&MINMAXINFO";
-        case WM_NCCREATE:
-        case WM_CREATE:
-            return "&CREATESTRUCT";
-        case WM_NCCALCSIZE:
-            return "&RECT";
-        default:
-            return nullptr;
-    }
-}
-
-LRESULT sendMessage(Window& window, UINT message, WPARAM wParam, LPARAM lParam) {
-    trace::windowProcedureCalled(window.handle, message, wParam, lParam, recordOfLParam(message));
-    const LRESULT result = window.procedure(window.handle, message, wParam, lParam);
-    trace::windowProcedureReturned(result);
-    return result;
-}
-
-void setClientSize(Window& window, ClientSize client) {
-    window.client = client;
-    window.framebuffer.resize(client.width, client.height);
-}
-
 void destroyWindow(Window& window) {
     // A DestroyWindow from inside WM_DESTROY or WM_NCDESTROY does nothing.
     if (!window.alive || window.destroying || window.handle == nullptr) return;

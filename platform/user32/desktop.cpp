@@ -1,0 +1,79 @@
+// user32's shared core: the desktop, finding windows, calling their
+// procedures, posting messages, and the client area and update region
+// that every other user32 file reads and changes.
+#include "user32/desktop.h"
+
+#include "core/context.h"
+#include "core/handles.h"
+#include "core/trace.h"
+
+namespace platform {
+
+Desktop& desktop() {
+    return context().desktop;
+}
+
+Window* findWindow(HWND handle) {
+    if (handleKind(handle) != HandleKind::Window) return nullptr;
+    const std::uint32_t index = handleIndex(handle);
+    auto& windows = desktop().windows;
+    if (index == 0 || index > windows.size()) return nullptr;
+    Window* window = windows[index - 1].get();
+    return window->alive ? window : nullptr;
+}
+
+Window* mainWindow() {
+    for (auto& window : desktop().windows)
+        if (window->alive) return window.get();
+    return nullptr;
+}
+
+const char* recordOfLParam(UINT message) {
+    switch (message) {
+        case WM_GETMINMAXINFO:
+            return "&MINMAXINFO";
+        case WM_NCCREATE:
+        case WM_CREATE:
+            return "&CREATESTRUCT";
+        case WM_NCCALCSIZE:
+            return "&RECT";
+        default:
+            return nullptr;
+    }
+}
+
+LRESULT sendMessage(Window& window, UINT message, WPARAM wParam, LPARAM lParam) {
+    trace::windowProcedureCalled(window.handle, message, wParam, lParam, recordOfLParam(message));
+    const LRESULT result = window.procedure(window.handle, message, wParam, lParam);
+    trace::windowProcedureReturned(result);
+    return result;
+}
+
+void setClientSize(Window& window, ClientSize client) {
+    window.client = client;
+    window.framebuffer.resize(client.width, client.height);
+}
+
+void postMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    Desktop& state = desktop();
+    MSG msg{};
+    msg.hwnd = window;
+    msg.message = message;
+    msg.wParam = wParam;
+    msg.lParam = lParam;
+    msg.time = static_cast<DWORD>(state.backend->now());
+    state.posted.push_back(msg);
+}
+
+void invalidateWholeClient(Window& window, bool erase) {
+    window.update.invalid = true;
+    window.update.erase = window.update.erase || erase;
+    window.update.rect = RECT{0, 0, window.client.width, window.client.height};
+}
+
+bool paintPending(const Window& window) {
+    return window.alive && window.visible && window.state != WindowState::Minimized &&
+           window.update.invalid;
+}
+
+}  // namespace platform
