@@ -47,6 +47,20 @@ DeviceContext* findDeviceContext(HDC handle) {
     return contexts()[index - 1].get();
 }
 
+raster::Canvas drawingCanvas(DeviceContext& context) {
+    raster::Canvas canvas = context.target->canvas();
+    if (context.clip)
+        canvas = raster::subCanvas(canvas, context.clip->left, context.clip->top,
+                                   context.clip->right, context.clip->bottom);
+    return canvas;
+}
+
+void fillRect(DeviceContext& context, const RECT& rect, const Brush& brush) {
+    if (brush.hollow) return;
+    raster::fillRect(drawingCanvas(context), rect.left, rect.top, rect.right, rect.bottom,
+                     raster::pixelFromColorref(brush.colour));
+}
+
 }  // namespace platform::gdi
 
 using namespace platform;

@@ -4,11 +4,18 @@
 // CS_OWNDC: the selected pen and brush, the current position and the fill
 // mode persist from paint to paint. A new one has the black one-pixel pen,
 // the white brush, ALTERNATE filling and the position (0, 0).
+//
+// During a paint the context is clipped to the update region: BeginPaint
+// sets the clip and EndPaint clears it, and everything drawn through the
+// context reaches only the pixels inside it.
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include "gdi32/framebuffer.h"
+#include "gdi32/gdi_objects.h"
+#include "raster/canvas.h"
 #include "winapi.h"
 
 namespace platform::gdi {
@@ -23,11 +30,20 @@ struct DeviceContext {
     POINT position{0, 0};
     int fillMode = ALTERNATE;
     std::shared_ptr<PathState> path;  // null until the first BeginPath
+    std::optional<RECT> clip;         // in client coordinates
 };
 
 HDC createDeviceContext(Framebuffer& target);
 // Releases the selections, so that the objects can be deleted afterwards.
 void destroyDeviceContext(HDC handle);
 DeviceContext* findDeviceContext(HDC handle);
+
+// What drawing through the context reaches: its window's pixels, cut down
+// to the clip while there is one.
+raster::Canvas drawingCanvas(DeviceContext& context);
+
+// Fills the half-open rectangle with the brush (a hollow brush fills
+// nothing), as FillRect and the background erase do.
+void fillRect(DeviceContext& context, const RECT& rect, const Brush& brush);
 
 }  // namespace platform::gdi

@@ -6,7 +6,8 @@
 #include "core/trace.h"
 #include "gdi32/device_context.h"
 #include "gdi32/gdi_objects.h"
-#include "gdi32/pen_stroke.h"
+#include "gdi32/path.h"
+#include "gdi32/pen.h"
 
 using namespace platform;
 
@@ -30,6 +31,6 @@ BOOL WINAPI LineTo(HDC hdc, int x, int y) {
     context->position = POINT{x, y};
     if (gdi::addLineToPath(*context, from, context->position)) return call.result(TRUE);
     if (const gdi::Pen* pen = gdi::findPen(context->pen))
-        gdi::strokeSegment(*context->target, *pen, from, context->position);
+        gdi::strokeSegment(gdi::drawingCanvas(*context), *pen, from, context->position);
     return call.result(TRUE);
 }

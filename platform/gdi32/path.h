@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "gdi32/device_context.h"
 #include "raster/polygon_fill.h"
 
 namespace platform::gdi {
@@ -16,5 +17,10 @@ struct PathState {
     Stage stage = Stage::Empty;
     std::vector<raster::Contour> figures;
 };
+
+// While a path is being built, MoveToEx starts a new figure at `at`...
+void startFigure(DeviceContext& context, POINT at);
+// ... and LineTo adds the segment to it, returning true.
+bool addLineToPath(DeviceContext& context, POINT from, POINT to);
 
 }  // namespace platform::gdi

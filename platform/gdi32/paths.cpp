@@ -9,10 +9,8 @@
 //                      in the polygon fill mode, strokes the outline with
 //                      the pen on top, and uses the path up
 //
-// A pen wider than one pixel strokes the region a disc of its width sweeps
-// along the outline (round joins and caps); a one-pixel pen follows the
-// line rule of LineTo. Everything is clipped to the client area and safe
-// for any 32-bit coordinates.
+// The pen strokes as pen.h says. Everything is clipped to what the device
+// context may draw on and safe for any 32-bit coordinates.
 #include <string>
 
 #include "core/failures.h"
@@ -20,10 +18,8 @@
 #include "gdi32/device_context.h"
 #include "gdi32/gdi_objects.h"
 #include "gdi32/path.h"
-#include "gdi32/pen_stroke.h"
+#include "gdi32/pen.h"
 #include "raster/bezier.h"
-#include "raster/line.h"
-#include "raster/wide_stroke.h"
 
 namespace platform::gdi {
 namespace {
@@ -47,15 +43,6 @@ raster::Contour flattenedCurves(const POINT* points, DWORD count) {
     return figure;
 }
 
-void stroke(Framebuffer& target, const Pen& pen, std::span<const raster::Contour> figures) {
-    if (pen.style == PS_NULL) return;
-    const raster::Pixel colour = raster::pixelFromColorref(pen.colour);
-    if (pen.width <= 1)
-        raster::strokeThin(target.canvas(), figures, colour);
-    else
-        raster::strokeWide(target.canvas(), figures, pen.width, colour);
-}
-
 std::string pointList(const POINT* points, DWORD count) {
     std::string text = "{";
     for (DWORD i = 0; i < count; ++i) {
@@ -66,17 +53,6 @@ std::string pointList(const POINT* points, DWORD count) {
 }
 
 }  // namespace
-
-void strokeSegment(Framebuffer& target, const Pen& pen, POINT from, POINT to) {
-    if (pen.style == PS_NULL) return;
-    if (pen.width <= 1) {
-        raster::drawLine(target.canvas(), {from.x, from.y}, {to.x, to.y},
-                         raster::pixelFromColorref(pen.colour));
-        return;
-    }
-    const raster::Contour segment{{toPoint(from), toPoint(to)}, false};
-    stroke(target, pen, std::span(&segment, 1));
-}
 
 bool addLineToPath(DeviceContext& context, POINT from, POINT to) {
     PathState* path = buildingPath(context);
@@ -134,7 +110,7 @@ BOOL WINAPI PolyBezier(HDC hdc, const POINT* apt, DWORD cpt) {
         return call.result(TRUE);
     }
     if (const gdi::Pen* pen = gdi::findPen(context->pen))
-        gdi::stroke(*context->target, *pen, std::span(&figure, 1));
+        gdi::strokeFigures(gdi::drawingCanvas(*context), *pen, std::span(&figure, 1));
     return call.result(TRUE);
 }
 
@@ -155,10 +131,10 @@ BOOL WINAPI StrokeAndFillPath(HDC hdc) {
     const gdi::Brush* brush = gdi::findBrush(context->brush);
     if (brush && !brush->hollow)
         raster::fillPolygon(
-            context->target->canvas(), figures,
+            gdi::drawingCanvas(*context), figures,
             context->fillMode == WINDING ? raster::FillRule::NonZero : raster::FillRule::EvenOdd,
             raster::pixelFromColorref(brush->colour));
     if (const gdi::Pen* pen = gdi::findPen(context->pen))
-        gdi::stroke(*context->target, *pen, figures);
+        gdi::strokeFigures(gdi::drawingCanvas(*context), *pen, figures);
     return call.result(TRUE);
 }

@@ -13,7 +13,6 @@
 #include "core/trace.h"
 #include "gdi32/device_context.h"
 #include "gdi32/gdi_objects.h"
-#include "raster/canvas.h"
 #include "user32/desktop.h"
 
 using namespace platform;
@@ -52,13 +51,9 @@ LRESULT defaultHandling(Window& window, UINT Msg, WPARAM wParam, LPARAM lParam) 
             gdi::DeviceContext* context = gdi::findDeviceContext(reinterpret_cast<HDC>(wParam));
             const gdi::Brush* brush = gdi::findBrush(window.background);
             if (!context || !brush) return 0;
-            if (!brush->hollow) {
-                const RECT& area = window.update.invalid
-                                       ? window.update.rect
-                                       : RECT{0, 0, window.client.width, window.client.height};
-                raster::fillRect(context->target->canvas(), area.left, area.top, area.right,
-                                 area.bottom, raster::pixelFromColorref(brush->colour));
-            }
+            // Inside a paint the context is clipped to the update region
+            // already; an erase sent from elsewhere covers the client area.
+            gdi::fillRect(*context, RECT{0, 0, window.client.width, window.client.height}, *brush);
             return 1;
         }
         case WM_PAINT:

@@ -195,8 +195,6 @@ int WINAPI FillRect(HDC hDC, const RECT* lprc, HBRUSH hbr) {
     gdi::DeviceContext* context = gdi::findDeviceContext(hDC);
     const gdi::Brush* brush = gdi::findBrush(hbr);
     if (failing(Operation::FillRect) || !context || !lprc || !brush) return call.result(0);
-    if (!brush->hollow)
-        raster::fillRect(context->target->canvas(), lprc->left, lprc->top, lprc->right,
-                         lprc->bottom, raster::pixelFromColorref(brush->colour));
+    gdi::fillRect(*context, *lprc, *brush);
     return call.result(1);
 }
