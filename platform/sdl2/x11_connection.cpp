@@ -4,7 +4,9 @@
 #include <X11/Xlib.h>
 #include <unistd.h>
 
-#include <cstdio>
+#include <string>
+
+#include "core/process_exit.h"
 
 namespace platform::sdl2 {
 namespace {
@@ -15,12 +17,11 @@ pid_t owner = 0;
 int reportLoss(Display* display) {
     lost = true;
     // A message box's child process inherits the handler; its own
-    // connection's loss is the parent's to report.
-    if (getpid() == owner)
-        std::fprintf(stderr, "platform: lost the display: the X connection to %s was broken\n",
-                     DisplayString(display));
-    // Xlib exits with code 1 once this returns.
-    return 0;
+    // connection's loss is the parent's to report, and the trace it shares
+    // with the parent is the parent's to finish.
+    if (getpid() != owner) _exit(1);
+    exitWithError(1, std::string("platform: lost the display: the X connection to ") +
+                         DisplayString(display) + " was broken");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "capture/png_file.h"
 #include "core/context.h"
+#include "core/process_exit.h"
 #include "core/trace.h"
 #include "user32/desktop.h"
 
@@ -19,9 +20,7 @@ SessionState& current() {
 }
 
 [[noreturn]] void fail(const std::string& message) {
-    trace::close();
-    std::fprintf(stderr, "PLATFORM_SCRIPT: %s\n", message.c_str());
-    std::exit(2);
+    exitWithError(2, "PLATFORM_SCRIPT: " + message);
 }
 
 void closeAsUser(Window& window) {
@@ -190,9 +189,7 @@ bool giveUpWaiting() {
         return true;
     }
     if (current().closedAtEnd && !mainWindow()) {
-        trace::close();
-        std::fprintf(stderr, "PLATFORM_SCRIPT: the window is closed but the program did not end\n");
-        std::exit(3);
+        exitWithError(3, "PLATFORM_SCRIPT: the window is closed but the program did not end");
     }
     return false;
 }

@@ -9,12 +9,12 @@
 #include <system_error>
 
 #include "core/handles.h"
+#include "core/process_exit.h"
 #include "core/settings.h"
 #include "core/trace.h"
-#include "gdi32/gdi_objects.h"
+#include "session/session.h"
 #include "startup/choose_backend.h"
 #include "user32/desktop.h"
-#include "session/session.h"
 #include "winapi.h"
 
 int main(int argc, char** argv) {
@@ -60,11 +60,7 @@ int main(int argc, char** argv) {
     }
     const int result = WinMain(makeHandle<HINSTANCE>(HandleKind::Instance, 0), nullptr,
                                commandLine.data(), settings.showCommand);
-    // The trace ends with what the process leaves behind, so that a leak of
-    // drawing objects shows.
-    trace::comment("exit " + std::to_string(result) + ", " +
-                   std::to_string(gdi::liveObjectCount()) + " GDI objects left");
-    trace::close();
+    finishTrace(result);
     state.backend.reset();
     return result;
 }

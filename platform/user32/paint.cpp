@@ -15,6 +15,7 @@
 
 #include "capture/png_file.h"
 #include "core/failures.h"
+#include "core/process_exit.h"
 #include "core/trace.h"
 #include "gdi32/device_context.h"
 #include "gdi32/gdi_objects.h"
@@ -84,10 +85,8 @@ void saveCapture(Window& window) {
     char name[32];
     std::snprintf(name, sizeof name, "/frame-%06u.png", ++state.captureCount);
     std::string error;
-    if (!writePng(state.captureDir + name, window.framebuffer.canvas(), error)) {
-        std::fprintf(stderr, "PLATFORM_CAPTURE: %s\n", error.c_str());
-        std::exit(2);
-    }
+    if (!writePng(state.captureDir + name, window.framebuffer.canvas(), error))
+        exitWithError(2, "PLATFORM_CAPTURE: " + error);
 }
 
 }  // namespace

@@ -9,10 +9,7 @@
 //   restore         WM_SIZE back to the restored size, all invalid
 //   maximise        WM_SIZE with SIZE_MAXIMIZED, all invalid
 //   input           posted to the window
-#include <cstdio>
-#include <cstdlib>
-
-#include "core/trace.h"
+#include "core/process_exit.h"
 #include "user32/desktop.h"
 
 namespace platform {
@@ -39,9 +36,7 @@ void resizeTo(Window& window, ClientSize client, WindowState state, WPARAM kind)
 void handleBackendEvent(const BackendEvent& event) {
     using Kind = BackendEvent::Kind;
     if (event.kind == Kind::DisplayLost) {
-        trace::close();
-        std::fprintf(stderr, "platform: lost the display: %s\n", event.text.c_str());
-        std::exit(1);
+        exitWithError(1, "platform: lost the display: " + event.text);
     }
     Window* window = mainWindow();
     if (!window) return;

@@ -1,0 +1,21 @@
+// The ends of a process on our layer.
+//
+// Exit codes, besides what WinMain returns: 1 when the display went away
+// under the program, 2 for a setting the layer cannot use or a scripted
+// step or capture that failed, 3 when a scripted session closed the window
+// and the program went on running.
+#pragma once
+
+#include <string_view>
+
+namespace platform {
+
+// Ends the trace with the layer's closing line, `# exit CODE, N GDI objects
+// left`, and closes it.
+void finishTrace(int code);
+
+// Ends the process from anywhere inside the layer: `line` on standard
+// error, the trace finished and closed, exit code `code`.
+[[noreturn]] void exitWithError(int code, std::string_view line);
+
+}  // namespace platform
