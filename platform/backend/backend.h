@@ -7,7 +7,9 @@
 // of a window system's own types crosses it.
 //
 // A backend shows one top-level window at a time; the layer's later windows
-// share it.
+// share it. Its interface is the clock and the events, the window and its
+// output; what a scripted user does through it is a separate interface
+// (session/user_actions.h) that each backend also implements.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +19,10 @@
 #include "raster/canvas.h"
 
 namespace platform {
+
+namespace session {
+class UserActions;
+}
 
 struct ClientSize {
     int width = 0;
@@ -51,8 +57,6 @@ class Backend {
   public:
     virtual ~Backend() = default;
 
-    virtual const char* name() const = 0;
-
     // Milliseconds on the backend's clock, which timers run on.
     virtual std::int64_t now() = 0;
     // Hands out the next event, waiting for one until `deadline` (on the
@@ -71,20 +75,12 @@ class Backend {
     // Shows the client area's pixels.
     virtual void present(raster::Canvas frame) = 0;
 
-    // What a user does to the window, for scripted sessions. Each ends in
-    // the events the user's own action would give.
-    virtual void userResize(ClientSize client) = 0;
-    virtual void userExpose() = 0;
-    virtual void userSetState(WindowState state) = 0;
-    // How long, in milliseconds, the window system may take to carry out
-    // one of those actions before a scripted session gives up on it with an
-    // error. Zero for a backend whose events are queued before the call
-    // returns: once they are handled, nothing more can come.
-    virtual std::int64_t userActionPatience() const { return 0; }
-
     // A modal message box; caption and text are UTF-8.
     virtual void messageBox(const std::string& caption, const std::string& text,
                             std::uint32_t type) = 0;
+
+    // How a scripted user acts on this backend's window.
+    virtual session::UserActions& userActions() = 0;
 };
 
 // The size the layer gives a maximised window's client area when the window

@@ -5,15 +5,15 @@
 #include <deque>
 #include <thread>
 
+#include "session/user_actions.h"
+
 namespace platform {
 namespace {
 
-class HeadlessBackend final : public Backend {
+class HeadlessBackend final : public Backend, public session::UserActions {
   public:
     explicit HeadlessBackend(bool virtualClock)
         : virtualClock_(virtualClock), start_(std::chrono::steady_clock::now()) {}
-
-    const char* name() const override { return "headless"; }
 
     std::int64_t now() override {
         if (virtualClock_) return virtualNow_;
@@ -49,17 +49,23 @@ class HeadlessBackend final : public Backend {
     }
     void destroyWindow() override {}
     void setState(WindowState state, ClientSize client) override {
-        state_ = state;
         if (state == WindowState::Normal) client_ = client;
     }
     void present(raster::Canvas) override {}
 
-    void userResize(ClientSize client) override {
+    void messageBox(const std::string& caption, const std::string& text, std::uint32_t) override {
+        std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+    }
+
+    session::UserActions& userActions() override { return *this; }
+
+    // A scripted user's actions give their events at once.
+    void resize(ClientSize client) override {
         client_ = client;
         push(BackendEvent::Kind::Resized, client);
     }
-    void userExpose() override { push(BackendEvent::Kind::Exposed, client_); }
-    void userSetState(WindowState state) override {
+    void expose() override { push(BackendEvent::Kind::Exposed, client_); }
+    void changeState(WindowState state) override {
         switch (state) {
             case WindowState::Minimized:
                 push(BackendEvent::Kind::Minimized, {});
@@ -72,11 +78,6 @@ class HeadlessBackend final : public Backend {
                 push(BackendEvent::Kind::Restored, client_);
                 break;
         }
-        state_ = state;
-    }
-
-    void messageBox(const std::string& caption, const std::string& text, std::uint32_t) override {
-        std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
     }
 
   private:
@@ -92,7 +93,6 @@ class HeadlessBackend final : public Backend {
     std::int64_t virtualNow_ = 0;
     std::deque<BackendEvent> events_;
     ClientSize client_;
-    WindowState state_ = WindowState::Hidden;
 };
 
 }  // namespace

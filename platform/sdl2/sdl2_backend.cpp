@@ -16,6 +16,7 @@
 #include "sdl2/sdl2_video.h"
 #include "sdl2/sdl2_window.h"
 #include "sdl2/x11_connection.h"
+#include "session/user_actions.h"
 
 namespace platform {
 namespace {
@@ -27,7 +28,7 @@ using namespace sdl2;
 // desktop can take a second or more.
 constexpr std::int64_t kWindowManagerPatience = 5000;
 
-class Sdl2Backend final : public Backend {
+class Sdl2Backend final : public Backend, public session::UserActions {
   public:
     explicit Sdl2Backend(std::unique_ptr<VideoSession> video)
         : video_(std::move(video)), start_(std::chrono::steady_clock::now()) {
@@ -41,8 +42,6 @@ class Sdl2Backend final : public Backend {
         if (window_) window_->abandon();
         video_->abandon();
     }
-
-    const char* name() const override { return "window"; }
 
     std::int64_t now() override {
         return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -98,18 +97,27 @@ class Sdl2Backend final : public Backend {
         if (window_) presenter_.present(window_->handle(), frame);
     }
 
-    void userResize(ClientSize client) override {
+    void messageBox(const std::string& caption, const std::string& text,
+                    std::uint32_t type) override {
+        if (!showMessageBox(caption, text, type))
+            std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+    }
+
+    session::UserActions& userActions() override { return *this; }
+
+    // A scripted user's actions are requests to the window manager.
+    void resize(ClientSize client) override {
         if (window_) window_->resize(client);
     }
 
-    void userExpose() override {
+    void expose() override {
         BackendEvent event;
         event.kind = BackendEvent::Kind::Exposed;
         event.size = translator_.layerClient();
         queue_.push_back(std::move(event));
     }
 
-    void userSetState(WindowState state) override {
+    void changeState(WindowState state) override {
         if (!window_) return;
         switch (state) {
             case WindowState::Minimized:
@@ -129,13 +137,7 @@ class Sdl2Backend final : public Backend {
         translator_.catchUp(*window_, queue_);
     }
 
-    std::int64_t userActionPatience() const override { return kWindowManagerPatience; }
-
-    void messageBox(const std::string& caption, const std::string& text,
-                    std::uint32_t type) override {
-        if (!showMessageBox(caption, text, type))
-            std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
-    }
+    std::int64_t patience() const override { return kWindowManagerPatience; }
 
   private:
     void accept(const SDL_Event& raw) {

@@ -8,6 +8,7 @@
 #include "core/context.h"
 #include "core/process_exit.h"
 #include "core/trace.h"
+#include "session/user_actions.h"
 #include "user32/desktop.h"
 
 namespace platform::session {
@@ -30,26 +31,26 @@ void closeAsUser(Window& window) {
 // Starts a step; true when it is done at once.
 bool begin(const ScriptStep& step) {
     Window* window = mainWindow();
-    Backend& backend = *desktop().backend;
+    UserActions& user = desktop().backend->userActions();
     switch (step.kind) {
         case Kind::Ticks:
-            current().ticksLeft = step.count;
+            current().ticksUntil = desktop().timerMessages + static_cast<std::uint64_t>(step.count);
             return false;
         case Kind::Resize:
-            if (window) backend.userResize({step.width, step.height});
+            if (window) user.resize({step.width, step.height});
             return false;
         case Kind::Expose:
             current().exposuresBefore = desktop().exposures;
-            if (window) backend.userExpose();
+            if (window) user.expose();
             return false;
         case Kind::Minimize:
-            if (window) backend.userSetState(WindowState::Minimized);
+            if (window) user.changeState(WindowState::Minimized);
             return false;
         case Kind::Restore:
-            if (window) backend.userSetState(WindowState::Normal);
+            if (window) user.changeState(WindowState::Normal);
             return false;
         case Kind::Maximize:
-            if (window) backend.userSetState(WindowState::Maximized);
+            if (window) user.changeState(WindowState::Maximized);
             return false;
         case Kind::Capture: {
             if (!window || window->client.width == 0 || window->client.height == 0)
@@ -108,7 +109,7 @@ bool done(const ScriptStep& step) {
     const bool painted = !paintPending(*window);
     switch (step.kind) {
         case Kind::Ticks:
-            return current().ticksLeft <= 0 && painted;
+            return desktop().timerMessages >= current().ticksUntil && painted;
         case Kind::Resize:
             return window->client == ClientSize{step.width, step.height} && painted;
         case Kind::Expose:
@@ -124,6 +125,49 @@ bool done(const ScriptStep& step) {
     }
 }
 
+// Runs the steps that can run now, one after another.
+void advance() {
+    SessionState& session = current();
+    // The user acts only once the program has a window and is waiting for
+    // messages.
+    if (!mainWindow() && session.next == 0) return;
+    for (;;) {
+        if (session.inStep) {
+            if (!done(session.steps[session.next - 1])) return;
+            session.inStep = false;
+            session.deadline = INT64_MAX;
+        }
+        if (session.next == session.steps.size()) {
+            if (!session.closedAtEnd) {
+                session.closedAtEnd = true;
+                if (Window* window = mainWindow()) closeAsUser(*window);
+            }
+            return;
+        }
+        const ScriptStep& step = session.steps[session.next++];
+        session.inStep = !begin(step);
+        // A window system that answers later gets a while to answer; one
+        // that has answered already (patience 0) is given up on as soon as
+        // nothing more is queued.
+        const std::int64_t patience = desktop().backend->userActions().patience();
+        if (session.inStep && waitsOnWindowSystem(step) && patience > 0)
+            session.deadline = desktop().backend->now() + patience;
+    }
+}
+
+// Nothing is left to hand out or wait for.
+void giveUpWaiting() {
+    SessionState& session = current();
+    if (session.inStep) {
+        // Ticks asked for with no timer running, or a window change that the
+        // window system did not make: nothing more will come of waiting.
+        session.inStep = false;
+        session.deadline = INT64_MAX;
+    } else if (session.closedAtEnd && !mainWindow()) {
+        exitWithError(3, "PLATFORM_SCRIPT: the window is closed but the program did not end");
+    }
+}
+
 }  // namespace
 
 void start(std::vector<ScriptStep> steps) {
@@ -132,66 +176,21 @@ void start(std::vector<ScriptStep> steps) {
     current().steps = std::move(steps);
 }
 
-bool scripted() {
-    return current().scripted;
-}
-
-void advance() {
-    // The user acts only once the program has a window and is waiting for
-    // messages; the steps then run one after another.
-    if (!mainWindow() && current().next == 0) return;
-    for (;;) {
-        if (current().inStep) {
-            if (!done(current().steps[current().next - 1])) return;
-            current().inStep = false;
-            current().deadline = INT64_MAX;
-        }
-        if (current().next == current().steps.size()) {
-            if (!current().closedAtEnd) {
-                current().closedAtEnd = true;
-                if (Window* window = mainWindow()) closeAsUser(*window);
-            }
-            return;
-        }
-        const ScriptStep& step = current().steps[current().next++];
-        current().inStep = !begin(step);
-        // A window system that answers later gets a while to answer; one
-        // that has answered already (patience 0) is given up on as soon as
-        // nothing more is queued.
-        Backend& backend = *desktop().backend;
-        if (current().inStep && waitsOnWindowSystem(step) && backend.userActionPatience() > 0)
-            current().deadline = backend.now() + backend.userActionPatience();
-    }
-}
-
-std::int64_t waitLimit(std::int64_t now) {
-    if (current().deadline == INT64_MAX || now < current().deadline) return current().deadline;
-    const ScriptStep& step = current().steps[current().next - 1];
-    fail(describe(step) + ": the window system did not carry it out within " +
-         std::to_string(desktop().backend->userActionPatience() / 1000) + " s");
-}
-
-bool timersAllowed() {
-    return current().inStep && current().steps[current().next - 1].kind == Kind::Ticks &&
-           current().ticksLeft > 0;
-}
-
-void timerDelivered() {
-    --current().ticksLeft;
-}
-
-bool giveUpWaiting() {
-    if (current().inStep) {
-        // Ticks asked for with no timer running, or a window change that the
-        // window system did not make: nothing more will come of waiting.
-        current().inStep = false;
-        current().deadline = INT64_MAX;
-        return true;
-    }
-    if (current().closedAtEnd && !mainWindow()) {
-        exitWithError(3, "PLATFORM_SCRIPT: the window is closed but the program did not end");
-    }
-    return false;
+Pace pace(bool idle) {
+    SessionState& session = current();
+    if (!session.scripted) return {};
+    if (idle) giveUpWaiting();
+    advance();
+    if (session.deadline != INT64_MAX && desktop().backend->now() >= session.deadline)
+        fail(describe(session.steps[session.next - 1]) +
+             ": the window system did not carry it out within " +
+             std::to_string(desktop().backend->userActions().patience() / 1000) + " s");
+    Pace result;
+    result.timers = session.inStep && session.steps[session.next - 1].kind == Kind::Ticks &&
+                    desktop().timerMessages < session.ticksUntil;
+    result.waitLimit = session.deadline;
+    result.askWhenIdle = session.inStep || (session.closedAtEnd && !mainWindow());
+    return result;
 }
 
 }  // namespace platform::session

@@ -5,9 +5,12 @@
 // handled; `ticks N` is done when N more timer messages and the paint after
 // the last of them have been handled. Between ticks steps no timer fires,
 // so a scripted run is the same every time. After the last step the window
-// is closed as a user closes it.
+// is closed as a user closes it. The user's actions go through the
+// backend's UserActions (user_actions.h); the steps come from the script
+// parser (script.h); the message queue calls pace() and nothing else.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <vector>
 
@@ -16,24 +19,23 @@
 namespace platform::session {
 
 void start(std::vector<ScriptStep> steps);
-bool scripted();
 
-// Runs whatever steps can run now. Called whenever GetMessageA looks for
-// the next message.
-void advance();
+// What the message queue may do while a session runs.
+struct Pace {
+    bool timers = true;  // whether timers may fire
+    // Wait for an event no later than this, on the backend's clock.
+    std::int64_t waitLimit = INT64_MAX;
+    // Call pace(true) instead of waiting without limit.
+    bool askWhenIdle = false;
+};
 
-bool timersAllowed();
-void timerDelivered();
-
-// How long GetMessageA may wait for the current step: until the deadline
-// the window system was given to carry it out, or without limit
-// (INT64_MAX). Once the deadline has passed, the session ends with a
-// one-line error.
-std::int64_t waitLimit(std::int64_t now);
-
-// Called when the queue is empty and no timer can fire: the current step
-// can never finish as asked, so it ends here. False when the session has
-// nothing left to end, and the program is waiting for nothing.
-bool giveUpWaiting();
+// The queue's one hook, called each time GetMessageA looks for the next
+// message: runs whatever steps can run now and says how the queue may go
+// on. `idle` says that the last look found nothing to hand out and nothing
+// to wait for: the current step can never finish as asked, so it ends
+// there. A step the window system did not carry out within its patience
+// ends the session with a one-line error. Without a session, the
+// unrestricted pace.
+Pace pace(bool idle);
 
 }  // namespace platform::session

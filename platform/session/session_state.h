@@ -13,8 +13,8 @@ struct SessionState {
     bool scripted = false;
     std::vector<ScriptStep> steps;
     std::size_t next = 0;
-    bool inStep = false;  // steps[next - 1] has started and is not done yet
-    std::int64_t ticksLeft = 0;
+    bool inStep = false;           // steps[next - 1] has started and is not done yet
+    std::uint64_t ticksUntil = 0;  // the timer-message count that ends a ticks step
     unsigned exposuresBefore = 0;
     bool closedAtEnd = false;
     // When the current step must be done by, on the backend's clock.

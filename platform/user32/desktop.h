@@ -71,7 +71,9 @@ struct Desktop {
     bool keyDown[256] = {};
     std::string captureDir;
     unsigned captureCount = 0;
-    unsigned exposures = 0;  // Exposed events handled, so that a session can wait for one
+    // What a scripted session counts to know when its step is done.
+    unsigned exposures = 0;           // Exposed events handled
+    std::uint64_t timerMessages = 0;  // WM_TIMER messages handed out
     ClientSize firstClientOverride{-1, -1};
     ATOM nextAtom = 0xC000;
 };

@@ -76,14 +76,13 @@ void trackKeys(const MSG& msg) {
 // The next message, or false for the quit message.
 bool nextMessage(MSG& msg, WindowFilter filter) {
     Desktop& state = desktop();
+    bool idle = false;
     for (;;) {
         pumpBackendEvents();
-        if (session::scripted()) {
-            // A step may act on the window at once (headless queues the
-            // resulting events straight away): take those in too.
-            session::advance();
-            pumpBackendEvents();
-        }
+        const session::Pace pace = session::pace(idle);
+        // A step may act on the window at once (headless queues the
+        // resulting events straight away): take those in too.
+        pumpBackendEvents();
         const auto posted = std::find_if(state.posted.begin(), state.posted.end(),
                                          [&](const MSG& m) { return filter.matches(m.hwnd); });
         if (posted != state.posted.end()) {
@@ -101,24 +100,22 @@ bool nextMessage(MSG& msg, WindowFilter filter) {
             fill(msg, window->handle, WM_PAINT, 0, 0);
             return true;
         }
-        const bool timersAllowed = !session::scripted() || session::timersAllowed();
         const std::int64_t now = state.backend->now();
-        if (timersAllowed) {
+        if (pace.timers) {
             if (Timer* timer = elapsedTimer(now, filter)) {
                 // Expiries missed while the thread was busy merge into this one.
                 timer->due += timer->interval;
                 if (timer->due <= now) timer->due = now + timer->interval;
                 fill(msg, timer->window, WM_TIMER, timer->id,
                      reinterpret_cast<LPARAM>(timer->procedure));
-                if (session::scripted()) session::timerDelivered();
+                ++state.timerMessages;
                 return true;
             }
         }
-        std::int64_t deadline = timersAllowed ? nextTimerDue() : INT64_MAX;
-        if (session::scripted()) {
-            deadline = std::min(deadline, session::waitLimit(now));
-            if (deadline == INT64_MAX && session::giveUpWaiting()) continue;
-        }
+        const std::int64_t deadline =
+            std::min(pace.timers ? nextTimerDue() : INT64_MAX, pace.waitLimit);
+        idle = deadline == INT64_MAX && pace.askWhenIdle;
+        if (idle) continue;
         BackendEvent event;
         if (state.backend->waitEvent(deadline, event)) handleBackendEvent(event);
     }
