@@ -46,6 +46,36 @@ TEST(TurnedGrids, FirstEntryConstants) {
     EXPECT_EQ(bits(gridStep), 0x3D20A0A1u);
 }
 
+// The scene a program takes runs on the constants it was taken for: the
+// first entry makes that grid's step, and the fixed turn only for the
+// turned grids; the tick adds that program's step.
+TEST(GridScenes, ASceneTakenForConstantsRunsOnThem) {
+    const GridConstants gridspin = {50, 200, 0.01f, rotatingGridTransform};
+    struct Case {
+        const GridConstants& constants;
+        const SceneActions& (*sceneFor)(const GridConstants&);
+        std::uint32_t step;
+        std::uint32_t turnCos;  // 0 where the grid is not turned
+    };
+    const Case cases[] = {
+        {kWavetilt, turnedGridSceneFor, 0x3D20A0A1u, 0x3F3504F3u},
+        {gridspin, flatGridSceneFor, 0x3D23D70Au, 0u},
+        {kMeshtilt, turnedGridSceneFor, 0x3E088889u, 0x3F3504F3u},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.constants.gridSize);
+        gridStep = 0.0f;
+        angle = 0.0f;
+        cos45 = 0.0f;
+        const SceneActions& scene = c.sceneFor(c.constants);
+        scene.firstEntryConstants();
+        EXPECT_EQ(bits(gridStep), c.step);
+        EXPECT_EQ(bits(cos45), c.turnCos);
+        scene.tickAction();
+        EXPECT_EQ(angle, c.constants.angleStep);
+    }
+}
+
 TEST(TiltingGrid, CornersFollowTheTilt) {
     struct Case {
         int ticks;
