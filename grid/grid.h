@@ -59,6 +59,9 @@ extern float angleSin;
 extern float cos45;
 extern float sin45;
 
+// Binds the constants that the grid scenes' actions read, for running the
+// actions one at a time. A program takes its scene, bound, from one of the
+// two calls at the end instead.
 void useGridConstants(const GridConstants& constants);
 
 // First-entry constants: gridStep alone for the flat grid; cos45, sin45
@@ -80,3 +83,11 @@ float waveHeight(float x, float y);
 
 extern const SceneActions flatGridScene;
 extern const SceneActions turnedGridScene;
+
+// A grid program's scene, bound to its constants: the flat grid, or the
+// grid turned by the fixed 45 degrees. The first entry of the window
+// procedure reads the constants, so a scene must not reach the window
+// before its constants are bound; a program that takes its scene from
+// these calls cannot get that order wrong.
+const SceneActions& flatGridSceneFor(const GridConstants& constants);
+const SceneActions& turnedGridSceneFor(const GridConstants& constants);

@@ -77,3 +77,13 @@ const SceneActions flatGridScene = {flatGridConstants, nullptr,      gridTickAct
                                     gridPrePaintStep,  gridDrawStep, nullptr};
 const SceneActions turnedGridScene = {turnedGridConstants, nullptr,      gridTickAction,
                                       gridPrePaintStep,    gridDrawStep, nullptr};
+
+const SceneActions& flatGridSceneFor(const GridConstants& programConstants) {
+    useGridConstants(programConstants);
+    return flatGridScene;
+}
+
+const SceneActions& turnedGridSceneFor(const GridConstants& programConstants) {
+    useGridConstants(programConstants);
+    return turnedGridScene;
+}

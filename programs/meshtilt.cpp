@@ -16,7 +16,6 @@ static HBRUSH whiteBrush() {
 }
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
-    useGridConstants(meshtilt);
     const ProgramWindow window = {caption, 800, 600, 100, whiteBrush};
-    return runWindowSkeleton(instance, showCommand, window, turnedGridScene);
+    return runWindowSkeleton(instance, showCommand, window, turnedGridSceneFor(meshtilt));
 }

@@ -88,21 +88,68 @@ TEST(Rotation, OneTickTurnsTheCornersCounterClockwise) {
     }
 }
 
-TEST(Rotation, ProductsAreWideAndEachResultRoundedOnce) {
-    // With c = s = 0.70710677, x = 1 and y = gridY(1) of 15, forming the
-    // products in float would give a different y.
-    const float c = fromBits(0x3F3504F3);
-    ModelPoint point{1.0f, gridY(1, gridStepFor(15)), 0.25f};
-    const ModelPoint before = point;
-    rotateXY(point, c, c);
-    EXPECT_EQ(point.x, (float)((double)c * before.x - (double)c * before.y));
-    EXPECT_EQ(point.y, (float)((double)c * before.x + (double)c * before.y));
-    EXPECT_EQ(point.z, before.z);
-    const ModelPoint turned = point;
-    rotateYZ(point, c, c);
-    EXPECT_EQ(point.x, turned.x);
-    EXPECT_EQ(point.y, (float)((double)c * turned.y - (double)c * turned.z));
-    EXPECT_EQ(point.z, (float)((double)c * turned.y + (double)c * turned.z));
+// The tilting grids' fixed turn: its cosine and sine are one float, so the
+// diagonal from (-1, 1) to (1, -1) lands exactly on the x axis, the axis of
+// the tilt, with its ends 282.84 pixels either side of the centre.
+TEST(Rotation, TheFixedTurnLaysTheDiagonalOnTheTiltAxis) {
+    const float turn = fromBits(0x3F3504F3);  // 0.707106769084930419921875
+    for (int n : {15, 51}) {
+        SCOPED_TRACE(n);
+        const float step = gridStepFor(n);
+        for (int k = 0; k <= n; ++k) {
+            ModelPoint point{gridX(k, step), gridY(k, step), 0.0f};
+            rotateXY(point, turn, turn);
+            EXPECT_EQ(point.y, 0.0f) << k;
+            if (k == 0 || k == n) {
+                const POINT device = projectPoint(point, 200, 400.0f, 300.0f);
+                EXPECT_EQ(device.x, k == 0 ? 117 : 682);
+                EXPECT_EQ(device.y, 300);
+            }
+        }
+    }
+}
+
+// The turned 15 x 15 grid tilted after 31, 32 and 63 ticks of 0.05: the
+// accumulated angle, its cosine, and where the corners (1, 1) and
+// (-1, -1) land about the centre (400, 300). Flattest at 31 ticks, upside
+// down from 32, open again upside down at 63.
+TEST(Rotation, TheTiltFollowsTheAccumulatedAngle) {
+    struct Case {
+        int ticks;
+        float angle;
+        float angleCos;
+        int topY;
+        int bottomY;
+    };
+    const Case cases[] = {
+        {31, 1.5499996f, 0.020795234f, 294, 305},
+        {32, 1.5999995f, -0.029199069f, 308, 291},
+        {63, 3.1499982f, -0.99996465f, 582, 17},
+    };
+    const float turn = fromBits(0x3F3504F3);
+    const float step = gridStepFor(15);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ticks);
+        float angle = 0.0f;
+        for (int i = 0; i < c.ticks; ++i) angle = advanceAngle(angle, 0.05f);
+        EXPECT_EQ(bits(angle), bits(c.angle));
+        const float angleCos = singleCos(angle);
+        const float angleSin = singleSin(angle);
+        EXPECT_EQ(bits(angleCos), bits(c.angleCos));
+
+        ModelPoint top{gridX(15, step), gridY(0, step), 0.0f};
+        ModelPoint bottom{gridX(0, step), gridY(15, step), 0.0f};
+        for (ModelPoint* corner : {&top, &bottom}) {
+            rotateXY(*corner, turn, turn);
+            rotateYZ(*corner, angleCos, angleSin);
+        }
+        const POINT topDevice = projectPoint(top, 200, 400.0f, 300.0f);
+        const POINT bottomDevice = projectPoint(bottom, 200, 400.0f, 300.0f);
+        EXPECT_EQ(topDevice.x, 400);
+        EXPECT_EQ(topDevice.y, c.topY);
+        EXPECT_EQ(bottomDevice.x, 400);
+        EXPECT_EQ(bottomDevice.y, c.bottomY);
+    }
 }
 
 TEST(AngleAccumulation, EarlyValuesAreTheFloatSumsNotMultiples) {

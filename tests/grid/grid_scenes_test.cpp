@@ -46,6 +46,36 @@ TEST(TurnedGrids, FirstEntryConstants) {
     EXPECT_EQ(bits(gridStep), 0x3D20A0A1u);
 }
 
+// The scene a program takes runs on the constants it was taken for: the
+// first entry makes that grid's step, and the fixed turn only for the
+// turned grids; the tick adds that program's step.
+TEST(GridScenes, ASceneTakenForConstantsRunsOnThem) {
+    const GridConstants gridspin = {50, 200, 0.01f, rotatingGridTransform};
+    struct Case {
+        const GridConstants& constants;
+        const SceneActions& (*sceneFor)(const GridConstants&);
+        std::uint32_t step;
+        std::uint32_t turnCos;  // 0 where the grid is not turned
+    };
+    const Case cases[] = {
+        {kWavetilt, turnedGridSceneFor, 0x3D20A0A1u, 0x3F3504F3u},
+        {gridspin, flatGridSceneFor, 0x3D23D70Au, 0u},
+        {kMeshtilt, turnedGridSceneFor, 0x3E088889u, 0x3F3504F3u},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.constants.gridSize);
+        gridStep = 0.0f;
+        angle = 0.0f;
+        cos45 = 0.0f;
+        const SceneActions& scene = c.sceneFor(c.constants);
+        scene.firstEntryConstants();
+        EXPECT_EQ(bits(gridStep), c.step);
+        EXPECT_EQ(bits(cos45), c.turnCos);
+        scene.tickAction();
+        EXPECT_EQ(angle, c.constants.angleStep);
+    }
+}
+
 TEST(TiltingGrid, CornersFollowTheTilt) {
     struct Case {
         int ticks;
@@ -74,34 +104,37 @@ TEST(TiltingGrid, CornersFollowTheTilt) {
     }
 }
 
+// The point in grid row 0 and column 25, through the program's own steps.
 TEST(WaveSurface, WorkedExampleStepByStep) {
-    const float step = gridStepFor(51);
-    const float x = gridX(25, step);
-    const float y = gridY(0, step);
-    EXPECT_NEAR(x, -0.019607808, 5e-10);
+    prepare(kWavetilt, 0, 400, 300);
+    const float x = gridX(25, gridStep);
+    const float y = gridY(0, gridStep);
+    EXPECT_EQ(bits(x), bits(-0.019607808f));
     EXPECT_EQ(y, 1.0f);
 
-    const float scaledSquared = (float)(((double)x * x + (double)y * y) * (double)waveFactor);
-    const float root = (float)std::sqrt((double)scaledSquared);
-    EXPECT_NEAR(scaledSquared, 100.03844, 5e-6);
-    EXPECT_NEAR(root, 10.001922, 5e-7);
-    EXPECT_NEAR(waveHeight(x, y), -0.20950614, 5e-9);
+    // The height to the bit. On the way the scaled squared distance
+    // (100.03844) and its root (10.001922) are each rounded to float.
+    // Leaving out the first rounding puts the height 9 units in the last
+    // place nearer zero, leaving out the second 3 units.
+    EXPECT_EQ(bits(waveHeight(x, y)), bits(-0.20950614f));
 
-    prepare(kWavetilt, 0, 400, 300);
-    ModelPoint turned{x, y, 0.0f};
-    rotateXY(turned, cos45, sin45);
-    EXPECT_NEAR(turned.x, -0.72097158, 5e-9);
-    EXPECT_NEAR(turned.y, 0.69324195, 5e-9);
+    // At angle 0 the tilt changes nothing: what is drawn is the fixed turn.
+    ModelPoint point{x, y, 0.0f};
+    waveGridTransform(point);
+    EXPECT_EQ(bits(point.x), bits(-0.72097158f));
+    EXPECT_EQ(bits(point.y), bits(0.69324195f));
     EXPECT_EQ(vertex(kWavetilt, 25, 0).x, 255);
     EXPECT_EQ(vertex(kWavetilt, 25, 0).y, 161);
 
+    // Ten ticks on, the height shows through the tilt; x stays.
     prepare(kWavetilt, 10, 400, 300);
-    EXPECT_NEAR(angle, 0.19999997, 5e-9);
-    EXPECT_NEAR(angleCos, 0.98006660, 5e-9);
-    EXPECT_NEAR(angleSin, 0.19866930, 5e-9);
-    ModelPoint tilted{x, y, 0.0f};
-    waveGridTransform(tilted);
-    EXPECT_NEAR(tilted.y, 0.72104573, 5e-9);
+    EXPECT_EQ(bits(angle), bits(0.19999997f));
+    EXPECT_EQ(bits(angleCos), bits(0.98006660f));
+    EXPECT_EQ(bits(angleSin), bits(0.19866930f));
+    point = {x, y, 0.0f};
+    waveGridTransform(point);
+    EXPECT_EQ(bits(point.x), bits(-0.72097158f));
+    EXPECT_EQ(bits(point.y), bits(0.72104573f));
     EXPECT_EQ(vertex(kWavetilt, 25, 0).x, 255);
     EXPECT_EQ(vertex(kWavetilt, 25, 0).y, 155);
 }

@@ -97,9 +97,21 @@ TEST_F(WindowEvents, TheCloseBoxClosesThroughTheSystemCommand) {
     EXPECT_EQ(receivedMessages(), expected);
     EXPECT_EQ(received()[0].wParam, static_cast<WPARAM>(SC_CLOSE));
     EXPECT_EQ(findWindow(window), nullptr);
-    // With no window left, later events go nowhere.
-    handleBackendEvent(event(Kind::Resized, {300, 200}));
-    handleBackendEvent(event(Kind::CloseRequest));
+
+    // With no window left, later events go nowhere: no window procedure is
+    // called, nothing is posted or quits, and no window comes back.
+    received().clear();
+    BackendEvent key = event(Kind::Input);
+    key.message = WM_KEYDOWN;
+    for (const BackendEvent& later :
+         {event(Kind::Resized, {300, 200}), event(Kind::Exposed), event(Kind::Restored, {300, 200}),
+          key, event(Kind::CloseRequest)})
+        handleBackendEvent(later);
+    EXPECT_TRUE(received().empty());
+    EXPECT_TRUE(desktop().posted.empty());
+    EXPECT_FALSE(desktop().quitPosted);
+    EXPECT_EQ(mainWindow(), nullptr);
+    EXPECT_EQ(findWindow(window), nullptr);
 }
 
 TEST_F(WindowEvents, InputIsPostedToTheFirstLiveWindow) {
