@@ -21,7 +21,9 @@
 #include "raster/bezier.h"
 
 #include <algorithm>
-#include <cmath>
+#include <vector>
+
+#include "raster/geometry.h"
 
 namespace raster {
 namespace {
@@ -71,10 +73,6 @@ void flatten(const PointD& p0, const PointD& p1, const PointD& p2, const PointD&
     const PointD mid = midpoint(p012, p123);
     flatten(p0, p01, p012, mid, toleranceSquared, depth + 1, out);
     flatten(mid, p123, p23, p3, toleranceSquared, depth + 1, out);
-}
-
-bool isFinite(PointD p) {
-    return std::isfinite(p.x) && std::isfinite(p.y);
 }
 
 }  // namespace

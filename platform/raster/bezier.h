@@ -12,7 +12,7 @@
 
 #include <vector>
 
-#include "raster/polygon_fill.h"
+#include "raster/geometry.h"
 
 namespace raster {
 

@@ -19,9 +19,11 @@
 #include "raster/polygon_fill.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstddef>
 #include <limits>
+#include <vector>
+
+#include "raster/geometry.h"
 
 namespace raster {
 namespace {
@@ -55,20 +57,6 @@ struct Crossing {
     long double x;
     int direction;
 };
-
-// The first canvas row or column at or after v, as a count in [0, limit].
-// Rounding up by hand rather than with std::ceil keeps a library call for
-// long double out of the inner loop.
-int firstIndexAtOrAfter(long double v, int limit) {
-    if (!(v > 0)) return 0;
-    if (v >= limit) return limit;
-    const int truncated = static_cast<int>(v);
-    return truncated < v ? truncated + 1 : truncated;
-}
-
-bool isFinite(const PointD& p) {
-    return std::isfinite(p.x) && std::isfinite(p.y);
-}
 
 void addEdge(std::vector<Edge>& edges, Canvas canvas, PointD from, PointD to) {
     if (from.y == to.y) return;

@@ -15,24 +15,11 @@
 #pragma once
 
 #include <span>
-#include <vector>
 
 #include "raster/canvas.h"
+#include "raster/geometry.h"
 
 namespace raster {
-
-struct PointD {
-    double x;
-    double y;
-};
-
-// One figure of a polygon or path. The fill always treats it as closed, with
-// an edge from the last point back to the first; `closed` matters only to
-// strokes.
-struct Contour {
-    std::vector<PointD> points;
-    bool closed = false;
-};
 
 // EvenOdd is the platform's ALTERNATE mode and its default; NonZero is its
 // WINDING mode.

@@ -31,24 +31,15 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <vector>
 
+#include "raster/geometry.h"
 #include "raster/line.h"
 
 namespace raster {
 namespace {
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
-
-bool isFinite(PointD p) {
-    return std::isfinite(p.x) && std::isfinite(p.y);
-}
-
-// The first canvas row or column at or after v, as a count in [0, limit].
-int firstIndexAtOrAfter(double v, int limit) {
-    if (!(v > 0)) return 0;
-    if (v >= limit) return limit;
-    return static_cast<int>(std::ceil(v));
-}
 
 struct Interval {
     double left = kInfinity;

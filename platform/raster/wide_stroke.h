@@ -21,7 +21,7 @@
 #include <span>
 
 #include "raster/canvas.h"
-#include "raster/polygon_fill.h"
+#include "raster/geometry.h"
 
 namespace raster {
 

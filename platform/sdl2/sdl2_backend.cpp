@@ -11,8 +11,8 @@
 #include <deque>
 
 #include "sdl2/sdl2_events.h"
-#include "sdl2/sdl2_framebuffer.h"
 #include "sdl2/sdl2_message_box.h"
+#include "sdl2/sdl2_presenter.h"
 #include "sdl2/sdl2_video.h"
 #include "sdl2/sdl2_window.h"
 #include "sdl2/x11_connection.h"

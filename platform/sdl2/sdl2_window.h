@@ -5,7 +5,7 @@
 // carries out what the program or the user asks of it (show in a state,
 // resize, minimise ...) as requests to the window manager; what actually
 // happened comes back as SDL events, which sdl2_events.h turns into the
-// layer's. It draws nothing itself (see sdl2_framebuffer.h).
+// layer's. It draws nothing itself (see sdl2_presenter.h).
 #pragma once
 
 #include <cstdint>

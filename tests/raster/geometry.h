@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "raster/polygon_fill.h"
+#include "raster/geometry.h"
 
 namespace raster::test {
 

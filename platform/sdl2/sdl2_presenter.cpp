@@ -1,5 +1,5 @@
 // Copying frames into the window surface.
-#include "sdl2/sdl2_framebuffer.h"
+#include "sdl2/sdl2_presenter.h"
 
 #include <SDL.h>
 
