@@ -30,15 +30,15 @@ inline bool isFinite(PointD p) {
     return std::isfinite(p.x) && std::isfinite(p.y);
 }
 
-// The first canvas row or column at or after v, as a count in [0, limit].
-// It takes whichever floating type the caller computes in, so the fill keeps
+// The first canvas row or column at or after v, clamped to [lo, hi]. It
+// takes whichever floating type the caller computes in, so the fill keeps
 // its long double crossings and the stroke its doubles. Rounding up by hand
 // rather than with std::ceil keeps a library call for long double out of the
-// fill's inner loop; the cast is safe because v lies in (0, limit) by then.
+// fill's inner loop; the cast is safe because v lies in (lo, hi) by then.
 template <std::floating_point Real>
-int firstIndexAtOrAfter(Real v, int limit) {
-    if (!(v > 0)) return 0;
-    if (v >= limit) return limit;
+int firstIndexAtOrAfter(Real v, int lo, int hi) {
+    if (!(v > lo)) return lo;
+    if (v >= hi) return hi;
     const int truncated = static_cast<int>(v);
     return truncated < v ? truncated + 1 : truncated;
 }

@@ -56,17 +56,20 @@ void drawLine(Canvas canvas, IntPoint from, IntPoint to, Pixel colour) {
     const std::int64_t du = xMajor ? dx : dy;
     MajorLine line{xMajor ? from.x : from.y, xMajor ? from.y : from.x, du < 0 ? -1 : 1,
                    xMajor ? dy : dx, du < 0 ? -du : du};
-    const std::int64_t uLimit = xMajor ? canvas.width : canvas.height;
-    const std::int64_t vLimit = xMajor ? canvas.height : canvas.width;
+    // The canvas's extent along each axis, [low, limit).
+    const std::int64_t uLow = xMajor ? canvas.left : canvas.top;
+    const std::int64_t uLimit = xMajor ? canvas.right() : canvas.bottom();
+    const std::int64_t vLow = xMajor ? canvas.top : canvas.left;
+    const std::int64_t vLimit = xMajor ? canvas.bottom() : canvas.right();
 
     // Steps whose major coordinate lies inside the canvas.
     std::int64_t kLo, kHi;
     if (line.uSign > 0) {
-        kLo = std::max<std::int64_t>(0, -line.u0);
+        kLo = std::max<std::int64_t>(0, uLow - line.u0);
         kHi = std::min<std::int64_t>(line.steps, uLimit - line.u0);
     } else {
         kLo = std::max<std::int64_t>(0, line.u0 - uLimit + 1);
-        kHi = std::min<std::int64_t>(line.steps, line.u0 + 1);
+        kHi = std::min<std::int64_t>(line.steps, line.u0 - uLow + 1);
     }
     if (kLo >= kHi) return;
 
@@ -76,11 +79,11 @@ void drawLine(Canvas canvas, IntPoint from, IntPoint to, Pixel colour) {
     const bool inside = canvas.contains(from.x, from.y) && canvas.contains(to.x, to.y);
     if (inside) {
     } else if (line.dv >= 0) {
-        kLo = firstTrue(kLo, kHi, [&](std::int64_t k) { return line.minorAt(k) >= 0; });
+        kLo = firstTrue(kLo, kHi, [&](std::int64_t k) { return line.minorAt(k) >= vLow; });
         kHi = firstTrue(kLo, kHi, [&](std::int64_t k) { return line.minorAt(k) >= vLimit; });
     } else {
         kLo = firstTrue(kLo, kHi, [&](std::int64_t k) { return line.minorAt(k) < vLimit; });
-        kHi = firstTrue(kLo, kHi, [&](std::int64_t k) { return line.minorAt(k) < 0; });
+        kHi = firstTrue(kLo, kHi, [&](std::int64_t k) { return line.minorAt(k) < vLow; });
     }
     if (kLo >= kHi) return;
 

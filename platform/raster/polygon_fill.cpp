@@ -66,34 +66,35 @@ void addEdge(std::vector<Edge>& edges, Canvas canvas, PointD from, PointD to) {
 
     // Only the crossings left of a pixel decide whether it is inside, so an
     // edge lying entirely right of the canvas cannot change any canvas pixel.
-    if (std::min(top.x, bottom.x) >= canvas.width) return;
+    if (std::min(top.x, bottom.x) >= canvas.right()) return;
 
     Edge edge{top.x,
               top.y,
               static_cast<long double>(bottom.x) - top.x,
               static_cast<long double>(bottom.y) - top.y,
-              firstIndexAtOrAfter(top.y, canvas.height),
-              firstIndexAtOrAfter(bottom.y, canvas.height),
+              firstIndexAtOrAfter(top.y, canvas.top, canvas.bottom()),
+              firstIndexAtOrAfter(bottom.y, canvas.top, canvas.bottom()),
               direction};
     if (edge.firstRow < edge.endRow) edges.push_back(edge);
 }
 
-void paintSpan(Pixel* row, int width, long double left, long double right, Pixel colour) {
-    const int begin = firstIndexAtOrAfter(left, width);
-    const int end = firstIndexAtOrAfter(right, width);
+void paintSpan(Pixel* row, const Canvas& canvas, long double left, long double right,
+               Pixel colour) {
+    const int begin = firstIndexAtOrAfter(left, canvas.left, canvas.right());
+    const int end = firstIndexAtOrAfter(right, canvas.left, canvas.right());
     if (begin < end) std::fill(row + begin, row + end, colour);
 }
 
 // Paints the spans of one row from its crossings, sorted by x. The edges
 // right of the canvas were dropped, so a span still open after the last
 // crossing runs to the canvas's right side.
-void paintRow(Pixel* row, int width, const std::vector<Crossing>& crossings, FillRule rule,
-              Pixel colour) {
+void paintRow(Pixel* row, const Canvas& canvas, const std::vector<Crossing>& crossings,
+              FillRule rule, Pixel colour) {
     constexpr long double kBeyondRight = std::numeric_limits<long double>::infinity();
     if (rule == FillRule::EvenOdd) {
         for (std::size_t i = 0; i < crossings.size(); i += 2) {
             const long double right = i + 1 < crossings.size() ? crossings[i + 1].x : kBeyondRight;
-            paintSpan(row, width, crossings[i].x, right, colour);
+            paintSpan(row, canvas, crossings[i].x, right, colour);
         }
         return;
     }
@@ -105,9 +106,9 @@ void paintRow(Pixel* row, int width, const std::vector<Crossing>& crossings, Fil
         if (before == 0)
             spanStart = crossing.x;
         else if (winding == 0)
-            paintSpan(row, width, spanStart, crossing.x, colour);
+            paintSpan(row, canvas, spanStart, crossing.x, colour);
     }
-    if (winding != 0) paintSpan(row, width, spanStart, kBeyondRight, colour);
+    if (winding != 0) paintSpan(row, canvas, spanStart, kBeyondRight, colour);
 }
 
 }  // namespace
@@ -130,7 +131,7 @@ void fillPolygon(Canvas canvas, std::span<const Contour> contours, FillRule rule
     std::vector<Crossing> crossings;
     std::size_t next = 0;
     int y = edges.front().firstRow;
-    while (y < canvas.height && (next < edges.size() || !active.empty())) {
+    while (y < canvas.bottom() && (next < edges.size() || !active.empty())) {
         // With nothing active, rows up to the next edge are empty: jump over them.
         if (active.empty()) y = std::max(y, edges[next].firstRow);
         while (next < edges.size() && edges[next].firstRow == y) active.push_back(&edges[next++]);
@@ -140,7 +141,7 @@ void fillPolygon(Canvas canvas, std::span<const Contour> contours, FillRule rule
         for (const Edge* edge : active) crossings.push_back({edge->crossingAt(y), edge->direction});
         std::sort(crossings.begin(), crossings.end(),
                   [](const Crossing& a, const Crossing& b) { return a.x < b.x; });
-        paintRow(canvas.row(y), canvas.width, crossings, rule, colour);
+        paintRow(canvas.row(y), canvas, crossings, rule, colour);
         ++y;
     }
 }

@@ -122,7 +122,7 @@ struct Capsule {
     int firstRow;
     int endRow;
 
-    static Capsule make(PointD a, PointD b, double radius, int canvasHeight) {
+    static Capsule make(PointD a, PointD b, double radius, int canvasTop, int canvasBottom) {
         const double dx = b.x - a.x;
         const double dy = b.y - a.y;
         const double lengthSquared = dx * dx + dy * dy;
@@ -133,8 +133,8 @@ struct Capsule {
                 dy,
                 lengthSquared,
                 dy != 0 ? (radius * std::sqrt(lengthSquared)) / std::abs(dy) : 0,
-                firstIndexAtOrAfter(std::min(a.y, b.y) - radius, canvasHeight),
-                firstIndexAtOrAfter(std::max(a.y, b.y) + radius, canvasHeight)};
+                firstIndexAtOrAfter(std::min(a.y, b.y) - radius, canvasTop, canvasBottom),
+                firstIndexAtOrAfter(std::max(a.y, b.y) + radius, canvasTop, canvasBottom)};
     }
 
     Interval cutAt(double y) const {
@@ -200,9 +200,10 @@ struct ColumnRange {
 void addCapsule(std::vector<Capsule>& capsules, Canvas canvas, PointD a, PointD b, double radius) {
     if (!isFinite(a) || !isFinite(b)) return;
     const double reach = radius + 1;
-    const Box nearCanvas{-reach, -reach, canvas.width + reach, canvas.height + reach};
+    const Box nearCanvas{canvas.left - reach, canvas.top - reach, canvas.right() + reach,
+                         canvas.bottom() + reach};
     if (!clipToBox(a, b, nearCanvas)) return;
-    const Capsule capsule = Capsule::make(a, b, radius, canvas.height);
+    const Capsule capsule = Capsule::make(a, b, radius, canvas.top, canvas.bottom());
     if (capsule.firstRow < capsule.endRow) capsules.push_back(capsule);
 }
 
@@ -244,7 +245,7 @@ void strokeWide(Canvas canvas, std::span<const Contour> contours, double width, 
     std::vector<ColumnRange> ranges;
     std::size_t next = 0;
     int y = capsules.front().firstRow;
-    while (y < canvas.height && (next < capsules.size() || !active.empty())) {
+    while (y < canvas.bottom() && (next < capsules.size() || !active.empty())) {
         if (active.empty()) y = std::max(y, capsules[next].firstRow);
         while (next < capsules.size() && capsules[next].firstRow == y)
             active.push_back(&capsules[next++]);
@@ -254,8 +255,8 @@ void strokeWide(Canvas canvas, std::span<const Contour> contours, double width, 
         for (const Capsule* capsule : active) {
             const Interval cut = capsule->cutAt(y);
             if (cut.empty()) continue;
-            const ColumnRange range{firstIndexAtOrAfter(cut.left, canvas.width),
-                                    firstIndexAtOrAfter(cut.right, canvas.width)};
+            const ColumnRange range{firstIndexAtOrAfter(cut.left, canvas.left, canvas.right()),
+                                    firstIndexAtOrAfter(cut.right, canvas.left, canvas.right())};
             if (range.begin < range.end) ranges.push_back(range);
         }
         std::sort(ranges.begin(), ranges.end(),

@@ -10,8 +10,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <unordered_map>
-#include <vector>
 
 #include "capture/png_file.h"
 #include "core/failures.h"
@@ -25,59 +23,6 @@
 namespace platform {
 
 namespace {
-
-// The platform clips the paint's device context to the update region. The
-// rasterizer clips only to the client area, so a paint of part of it keeps
-// a copy of the client area as BeginPaint found it, and EndPaint puts the
-// pixels outside the painted rectangle back. A paint of the whole client
-// area, the usual case, needs no copy.
-struct PaintClip {
-    RECT rect;
-    int width;
-    int height;
-    std::vector<raster::Pixel> pixels;
-};
-
-std::unordered_map<HWND, PaintClip>& paintClips() {
-    static std::unordered_map<HWND, PaintClip> clips;
-    return clips;
-}
-
-void startPaintClip(Window& window, const RECT& rect) {
-    paintClips().erase(window.handle);
-    const raster::Canvas canvas = window.framebuffer.canvas();
-    if (rect.left <= 0 && rect.top <= 0 && rect.right >= canvas.width &&
-        rect.bottom >= canvas.height)
-        return;
-    PaintClip clip{rect, canvas.width, canvas.height, {}};
-    clip.pixels.reserve(static_cast<std::size_t>(canvas.width) * canvas.height);
-    for (int y = 0; y < canvas.height; ++y)
-        clip.pixels.insert(clip.pixels.end(), canvas.row(y), canvas.row(y) + canvas.width);
-    paintClips().emplace(window.handle, std::move(clip));
-}
-
-void endPaintClip(HWND handle, Window* window) {
-    const auto found = paintClips().find(handle);
-    if (found == paintClips().end()) return;
-    const PaintClip clip = std::move(found->second);
-    paintClips().erase(found);
-    if (!window) return;
-    const raster::Canvas canvas = window->framebuffer.canvas();
-    // A paint that resized its own window has no earlier pixels to go back to.
-    if (canvas.width != clip.width || canvas.height != clip.height) return;
-    const int left = std::clamp<int>(clip.rect.left, 0, clip.width);
-    const int right = std::clamp<int>(clip.rect.right, left, clip.width);
-    for (int y = 0; y < clip.height; ++y) {
-        const raster::Pixel* saved = &clip.pixels[static_cast<std::size_t>(y) * clip.width];
-        raster::Pixel* row = canvas.row(y);
-        if (y < clip.rect.top || y >= clip.rect.bottom) {
-            std::copy_n(saved, clip.width, row);
-        } else {
-            std::copy_n(saved, left, row);
-            std::copy(saved + right, saved + clip.width, row + right);
-        }
-    }
-}
 
 void saveCapture(Window& window) {
     Desktop& state = desktop();
@@ -165,7 +110,10 @@ HDC WINAPI BeginPaint(HWND hWnd, LPPAINTSTRUCT lpPaint) {
     lpPaint->hdc = window->dc;
     lpPaint->rcPaint = window->update.rect;
     lpPaint->fErase = FALSE;
-    startPaintClip(*window, window->update.rect);
+    // The platform clips the paint's device context to the update region:
+    // the erase and all drawing until EndPaint reach only that rectangle.
+    if (gdi::DeviceContext* context = gdi::findDeviceContext(window->dc))
+        context->clip = window->update.rect;
     // The erase sees the region it is to fill; it is emptied afterwards.
     if (window->update.erase)
         lpPaint->fErase =
@@ -180,8 +128,8 @@ BOOL WINAPI EndPaint(HWND hWnd, const PAINTSTRUCT* lpPaint) {
     trace::Call call("EndPaint");
     call.handle(hWnd).raw(lpPaint ? "&PAINTSTRUCT" : "NULL");
     Window* window = findWindow(hWnd);
-    endPaintClip(hWnd, window);
     if (window) {
+        if (gdi::DeviceContext* context = gdi::findDeviceContext(window->dc)) context->clip.reset();
         if (window->ownsBackendWindow) desktop().backend->present(window->framebuffer.canvas());
         saveCapture(*window);
     }

@@ -194,6 +194,66 @@ TEST_F(Painting, APaintDrawsOnlyIntoTheUpdateRegion) {
     EXPECT_EQ(pixel(window, 0, 0), 0u);
 }
 
+// Lines at every slope, a wide pen and a filled curved path, all crossing
+// the edges of the update region: a paint of part of the client area is the
+// paint of the whole cut to that part, pixel for pixel, and leaves every
+// pixel outside it as it was.
+TEST_F(Painting, APartialPaintIsTheWholePaintCutToTheUpdateRegion) {
+    HWND window = createPaintedWindow();
+    HPEN wide = CreatePen(PS_SOLID, 3, RGB(0, 92, 0));
+    HBRUSH green = CreateSolidBrush(RGB(0, 184, 0));
+    const auto draw = [&](HDC dc) {
+        for (int end = 0; end <= 560; end += 35) {
+            MoveToEx(dc, 392, 280, nullptr);
+            LineTo(dc, end * 783 / 560, 560 - end);
+            LineTo(dc, 783 - end * 783 / 560, end);
+        }
+        const POINT petal[] = {{392, 280}, {100, 40},  {700, 30}, {392, 280},
+                               {650, 500}, {120, 540}, {392, 280}};
+        HGDIOBJ oldPen = SelectObject(dc, wide);
+        HGDIOBJ oldBrush = SelectObject(dc, green);
+        BeginPath(dc);
+        PolyBezier(dc, petal, 7);
+        EndPath(dc);
+        StrokeAndFillPath(dc);
+        SelectObject(dc, oldPen);
+        SelectObject(dc, oldBrush);
+    };
+    const auto paintWith = [&](const RECT* part) {
+        const RECT whole{0, 0, 784, 561};
+        InvalidateRect(window, nullptr, FALSE);
+        PAINTSTRUCT ps{};
+        FillRect(BeginPaint(window, &ps), &whole, static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)));
+        EndPaint(window, &ps);
+        InvalidateRect(window, part, TRUE);
+        draw(BeginPaint(window, &ps));
+        EndPaint(window, &ps);
+        const raster::Canvas canvas = windowOf(window).framebuffer.canvas();
+        std::vector<raster::Pixel> pixels;
+        for (int y = 0; y < canvas.height; ++y)
+            pixels.insert(pixels.end(), canvas.row(y), canvas.row(y) + canvas.width);
+        return pixels;
+    };
+    const std::vector<raster::Pixel> whole = paintWith(nullptr);
+    const RECT part{150, 90, 451, 333};
+    const std::vector<raster::Pixel> cut = paintWith(&part);
+    ASSERT_EQ(cut.size(), whole.size());
+
+    int outsideChanged = 0, insideDiffering = 0;
+    for (int y = 0; y < 561; ++y)
+        for (int x = 0; x < 784; ++x) {
+            const std::size_t i = static_cast<std::size_t>(y) * 784 + x;
+            const bool inside =
+                x >= part.left && x < part.right && y >= part.top && y < part.bottom;
+            if (!inside && cut[i] != 0x808080) ++outsideChanged;
+            if (inside && cut[i] != whole[i]) ++insideDiffering;
+        }
+    EXPECT_EQ(outsideChanged, 0);
+    EXPECT_EQ(insideDiffering, 0);
+    DeleteObject(wide);
+    DeleteObject(green);
+}
+
 TEST_F(Painting, AHollowClassBrushErasesNothing) {
     registerClass("Hollow", static_cast<HBRUSH>(GetStockObject(NULL_BRUSH)));
     HWND window = createWindow(800, 600, "Hollow");
