@@ -1,25 +1,50 @@
+// PNG encoding through libpng, into an OutputFile: the image gets its final
+// name only once all of it is written.
 #include "capture/png_file.h"
 
 #include <png.h>
 
-#include <cerrno>
 #include <csetjmp>
-#include <cstdio>
-#include <cstring>
 #include <memory>
 #include <vector>
+
+#include "core/output_file.h"
+#include "core/signals.h"
 
 namespace platform {
 namespace {
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
+struct Destination {
+    OutputFile* file;
+    std::string error;  // what stopped the encoding, if anything did
 };
+
+// libpng's own error handler writes to standard error; the layer reports
+// errors itself, as one line.
+void recordError(png_structp png, png_const_charp message) {
+    auto* destination = static_cast<Destination*>(png_get_error_ptr(png));
+    if (destination->error.empty()) destination->error = message;
+    png_longjmp(png, 1);
+}
+
+void ignoreWarning(png_structp, png_const_charp) {}
+
+void writeBytes(png_structp png, png_bytep data, png_size_t size) {
+    auto* destination = static_cast<Destination*>(png_get_io_ptr(png));
+    std::string error;
+    if (!destination->file->write(data, size, error)) {
+        destination->error = error;
+        png_longjmp(png, 1);
+    }
+}
+
+void flushNothing(png_structp) {}
 
 // libpng reports errors by longjmp; everything that needs releasing is
 // owned outside the jump's reach.
-bool encode(std::FILE* file, raster::Canvas canvas, std::vector<png_byte>& row) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+bool encode(Destination& destination, raster::Canvas canvas, std::vector<png_byte>& row) {
+    png_structp png =
+        png_create_write_struct(PNG_LIBPNG_VER_STRING, &destination, recordError, ignoreWarning);
     if (!png) return false;
     png_infop info = png_create_info_struct(png);
     if (!info) {
@@ -32,14 +57,14 @@ bool encode(std::FILE* file, raster::Canvas canvas, std::vector<png_byte>& row) 
         png_destroy_write_struct(&png, &info);
         return false;
     }
-    png_init_io(png, file);
+    png_set_write_fn(png, &destination, writeBytes, flushNothing);
     png_set_compression_level(png, 1);
     png_set_IHDR(png, info, static_cast<png_uint_32>(canvas.width),
                  static_cast<png_uint_32>(canvas.height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
-    for (int y = 0; y < canvas.height; ++y) {
-        const raster::Pixel* pixels = canvas.row(y);
+    for (int y = canvas.top; y < canvas.bottom(); ++y) {
+        const raster::Pixel* pixels = canvas.row(y) + canvas.left;
         for (int x = 0; x < canvas.width; ++x) {
             row[3 * x] = static_cast<png_byte>(pixels[x] >> 16);
             row[3 * x + 1] = static_cast<png_byte>(pixels[x] >> 8);
@@ -59,18 +84,21 @@ bool writePng(const std::string& path, raster::Canvas canvas, std::string& error
         error = path + ": an image needs at least one pixel";
         return false;
     }
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
-    if (!file) {
-        error = path + ": " + std::strerror(errno);
-        return false;
-    }
+    auto file = OutputFile::open(path, error);
+    if (!file) return false;
+    setCaptureInProgress(file.get());
+    Destination destination{file.get(), {}};
     std::vector<png_byte> row(static_cast<std::size_t>(canvas.width) * 3);
-    bool written = encode(file.get(), canvas, row);
-    written = std::fclose(file.release()) == 0 && written;
-    if (!written) {
-        std::remove(path.c_str());
-        error = path + ": could not write the image";
+    const bool encoded = encode(destination, canvas, row);
+    const bool written = encoded && file->commit(error);
+    if (!encoded) {
+        error = path + ": " +
+                (destination.error.empty() ? "could not write the image" : destination.error);
+        // A write error names the path already.
+        if (destination.error.starts_with(path + ": ")) error = destination.error;
+        file->abandon();
     }
+    setCaptureInProgress(nullptr);
     return written;
 }
 

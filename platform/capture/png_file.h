@@ -7,8 +7,9 @@
 
 namespace platform {
 
-// False, with `error` saying why, when the file cannot be written. A
-// partly written file is removed.
+// False, with `error` saying why, when the file cannot be written. The
+// file is written as output_file.h says: nothing under `path` is removed or
+// replaced unless the whole image is written.
 bool writePng(const std::string& path, raster::Canvas canvas, std::string& error);
 
 }  // namespace platform

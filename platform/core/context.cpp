@@ -1,14 +1,17 @@
 #include "core/context.h"
 
+#include "core/trace.h"
+
 namespace platform {
 
 void reset() {
     Context& state = context();
-    // The backend goes before the windows it shows, and the trace is
-    // flushed before anything else is dropped.
-    state.trace.close();
+    // The trace is written out before anything else is dropped, and the
+    // backend goes before the windows it shows.
+    trace::close();
     state.desktop.backend.reset();
-    state = Context{};
+    std::destroy_at(&state);
+    std::construct_at(&state);
 }
 
 }  // namespace platform

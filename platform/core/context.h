@@ -9,6 +9,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/operations.h"
@@ -21,6 +22,8 @@
 namespace platform {
 
 struct Context {
+    // The program's name, which starts every error line.
+    std::string program;
     // The trace comes first, so that it is closed last: windows destroyed
     // with the context can still write to it.
     trace::TraceState trace;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/context.h"
 #include "core/trace.h"
 #include "gdi32/gdi_objects.h"
 
@@ -16,9 +17,26 @@ void finishTrace(int code) {
     trace::close();
 }
 
+void reportError(std::string_view line) {
+    std::string text = context().program.empty() ? "" : context().program + ": ";
+    for (unsigned char c : line) {
+        if (c < 0x20 || c == 0x7F) {
+            char escaped[5];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
+            text += escaped;
+        } else {
+            text += static_cast<char>(c);
+        }
+    }
+    text += '\n';
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    std::fflush(stderr);
+}
+
 void exitWithError(int code, std::string_view line) {
-    std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
-    finishTrace(code);
+    reportError(line);
+    // The trace's own failure is reported already; it is not written again.
+    if (trace::active()) finishTrace(code);
     std::exit(code);
 }
 

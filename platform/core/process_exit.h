@@ -14,8 +14,12 @@ namespace platform {
 // left`, and closes it.
 void finishTrace(int code);
 
-// Ends the process from anywhere inside the layer: `line` on standard
-// error, the trace finished and closed, exit code `code`.
+// An error of the layer as one line on standard error: the program's name
+// first, control bytes shown as \xNN, as the trace shows them.
+void reportError(std::string_view line);
+
+// Ends the process from anywhere inside the layer: the error reported, the
+// trace finished and closed, exit code `code`.
 [[noreturn]] void exitWithError(int code, std::string_view line);
 
 }  // namespace platform

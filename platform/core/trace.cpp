@@ -1,6 +1,6 @@
 #include "core/trace.h"
 
-#include <cerrno>
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -8,24 +8,39 @@
 #include <vector>
 
 #include "core/context.h"
+#include "core/process_exit.h"
+#include "core/signals.h"
 #include "core/text.h"
 #include "winapi.h"
 
 namespace platform::trace {
 
-TraceState& TraceState::operator=(TraceState&& other) noexcept {
-    if (this == &other) return *this;
-    close();
-    active = std::exchange(other.active, false);
-    file = std::exchange(other.file, nullptr);
-    buffer = std::move(other.buffer);
-    open = std::move(other.open);
-    depth = std::exchange(other.depth, 0);
-    return *this;
-}
+[[noreturn]] void failed(const std::string& error);
 
 TraceState::~TraceState() {
-    close();
+    // A trace still open here was never finished: what it holds is not a
+    // whole trace, so its temporary file goes.
+    if (file) file->abandon();
+}
+
+void TraceState::write(std::string_view text) {
+    busy = 1;
+    while (!text.empty()) {
+        if (used == kBufferSize) {
+            std::string error;
+            if (!file->write(buffer.get(), used, error)) {
+                busy = 0;
+                failed(error);
+            }
+            used = 0;
+        }
+        const std::size_t part = std::min(text.size(), kBufferSize - used);
+        std::memcpy(buffer.get() + used, text.data(), part);
+        used += part;
+        text.remove_prefix(part);
+    }
+    busy = 0;
+    if (pendingSignal) endBySignal(pendingSignal);
 }
 
 void TraceState::writePendingHeaders(std::size_t below) {
@@ -38,10 +53,16 @@ void TraceState::writePendingHeaders(std::size_t below) {
     }
 }
 
-void TraceState::close() {
-    if (file) std::fclose(file);
-    file = nullptr;
+bool TraceState::close(std::string& error) {
+    if (!file) return true;
+    busy = 1;
     active = false;
+    std::unique_ptr<OutputFile> closing = std::move(file);
+    const bool written = closing->write(buffer.get(), used, error) && closing->commit(error);
+    used = 0;
+    busy = 0;
+    if (pendingSignal) endBySignal(pendingSignal);
+    return written;
 }
 
 namespace {
@@ -64,24 +85,32 @@ std::string hexText(std::uint64_t value) {
 
 }  // namespace
 
-bool openFile(const std::string& path, std::string& error) {
-    std::FILE* file = std::fopen(path.c_str(), "w");
-    if (!file) {
-        error = path + ": " + std::strerror(errno);
-        return false;
-    }
+bool openFile(const std::string& path, std::string& error, std::string_view source) {
+    auto file = OutputFile::open(path, error);
+    if (!file) return false;
+    // The earlier trace is complete before the new one starts, even when
+    // both have the same name: the new one then replaces it whole.
+    close();
     TraceState& state = writer();
-    state.close();
-    constexpr std::size_t kBufferSize = 1 << 20;
-    if (!state.buffer) state.buffer = std::make_unique<char[]>(kBufferSize);
-    std::setvbuf(file, state.buffer.get(), _IOFBF, kBufferSize);
-    state.file = file;
+    state.file = std::move(file);
+    state.source = source;
     state.active = true;
     return true;
 }
 
 void close() {
-    writer().close();
+    TraceState& state = writer();
+    std::string error;
+    if (!state.close(error)) exitWithError(2, state.source + ": " + error);
+}
+
+void failed(const std::string& error) {
+    TraceState& state = writer();
+    state.active = false;
+    state.file->abandon();
+    state.file.reset();
+    state.used = 0;
+    exitWithError(2, state.source + ": " + error);
 }
 
 void Call::begin(const char* name) {

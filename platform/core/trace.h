@@ -25,10 +25,17 @@ inline bool active() {
     return context().trace.active;
 }
 
-// Sends the trace to `path` from now on (closing any earlier file). False,
-// with `error` set, when the file cannot be written.
-bool openFile(const std::string& path, std::string& error);
+// Sends the trace to `path` from now on, after closing any earlier file.
+// False, with `error` set, when the file cannot be written. `source` is
+// what an error line later names: the setting or the script step.
+bool openFile(const std::string& path, std::string& error,
+              std::string_view source = "PLATFORM_TRACE");
+// Writes out and closes the trace; a trace that cannot be written
+// completely ends the run with an error line and exit code 2.
 void close();
+// The trace could not take more: drops its temporary file and ends the run
+// with `error` on a line naming the trace's source.
+[[noreturn]] void failed(const std::string& error);
 
 // One traced operation, from its call to its return.
 class Call {

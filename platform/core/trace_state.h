@@ -1,12 +1,15 @@
-// The trace's state, kept in the layer's context: the open file and the
-// operations under way, innermost last.
+// The trace's state, kept in the layer's context: the file, the bytes not
+// yet written to it, and the operations under way, innermost last.
 #pragma once
 
-#include <cstdio>
+#include <csignal>
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "core/output_file.h"
 
 namespace platform::trace {
 
@@ -19,23 +22,33 @@ struct OpenCall {
 };
 
 struct TraceState {
+    static constexpr std::size_t kBufferSize = 1 << 20;
+
     bool active = false;  // a file is open
-    std::FILE* file = nullptr;
-    std::unique_ptr<char[]> buffer;  // the file's, large, so that writes come in big blocks
+    std::unique_ptr<OutputFile> file;
+    // What an error line names: the setting or the script step.
+    std::string source;
+    // Written out in big blocks: a trace line per call would otherwise be a
+    // system call per call.
+    std::unique_ptr<char[]> buffer = std::make_unique<char[]>(kBufferSize);
+    std::size_t used = 0;
     std::vector<OpenCall> open;
     std::size_t depth = 0;  // open calls in use; entries past it are reused
+    // Set while the buffer or the file is being changed, so that a signal
+    // arriving then waits (in pendingSignal) until they are consistent.
+    volatile std::sig_atomic_t busy = 0;
+    volatile std::sig_atomic_t pendingSignal = 0;
 
-    TraceState() = default;
-    TraceState(TraceState&& other) noexcept { *this = std::move(other); }
-    TraceState& operator=(TraceState&& other) noexcept;
     ~TraceState();
 
-    void write(std::string_view text) const { std::fwrite(text.data(), 1, text.size(), file); }
+    // Ends the run with an error line when the file cannot take the bytes.
+    void write(std::string_view text);
     // A nested line is about to be written: every enclosing call that has
     // not shown itself yet must come first, outermost first.
     void writePendingHeaders(std::size_t below);
-    // Flushes and closes the file, if one is open.
-    void close();
+    // Writes what is buffered and gives the file its final name. False,
+    // with `error`, when that fails; the trace is closed either way.
+    bool close(std::string& error);
 };
 
 }  // namespace platform::trace

@@ -17,13 +17,16 @@ class Framebuffer {
     raster::Canvas canvas() { return {pixels_.data(), width_, height_, width_}; }
 
     // A new size keeps the pixels both sizes share; new ones are white,
-    // until the erase that follows every resize.
+    // until the erase that follows every resize. Either size may be empty
+    // in one direction only (0 x 5): then no pixel is shared.
     void resize(int width, int height) {
         if (width == width_ && height == height_) return;
         std::vector<raster::Pixel> pixels(static_cast<std::size_t>(width) * height, 0xFFFFFF);
-        for (int y = 0; y < std::min(height, height_); ++y)
-            std::copy_n(&pixels_[static_cast<std::size_t>(y) * width_], std::min(width, width_),
-                        &pixels[static_cast<std::size_t>(y) * width]);
+        const int sharedWidth = std::min(width, width_);
+        if (sharedWidth > 0)
+            for (int y = 0; y < std::min(height, height_); ++y)
+                std::copy_n(pixels_.data() + static_cast<std::size_t>(y) * width_, sharedWidth,
+                            pixels.data() + static_cast<std::size_t>(y) * width);
         pixels_.swap(pixels);
         width_ = width;
         height_ = height;

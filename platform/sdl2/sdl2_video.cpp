@@ -3,6 +3,8 @@
 #include "sdl2/sdl2_video.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <vector>
@@ -32,6 +34,29 @@ void setHints() {
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
 }
+
+// Xlib writes its own complaints about a display it cannot open (a bad
+// XAUTHORITY, say) straight to standard error; the layer's one line says
+// what matters. Standard error is pointed at /dev/null while a driver
+// starts, and given back afterwards.
+class QuietStandardError {
+  public:
+    QuietStandardError() : saved_(dup(STDERR_FILENO)) {
+        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+        if (null >= 0) close(null);
+    }
+    ~QuietStandardError() {
+        if (saved_ < 0) return;
+        dup2(saved_, STDERR_FILENO);
+        close(saved_);
+    }
+    QuietStandardError(const QuietStandardError&) = delete;
+    QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+  private:
+    int saved_;
+};
 
 struct Candidate {
     const char* driver;
@@ -66,7 +91,12 @@ std::unique_ptr<VideoSession> VideoSession::open(std::string& error) {
         // The override beats SDL_VIDEODRIVER from the environment too: a
         // driver that draws nowhere must never be taken for a display.
         SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, candidate.driver, SDL_HINT_OVERRIDE);
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+        int started;
+        {
+            const QuietStandardError quiet;
+            started = SDL_InitSubSystem(SDL_INIT_VIDEO);
+        }
+        if (started == 0) {
             const char* chosen = SDL_GetCurrentVideoDriver();
             if (chosen && std::string(chosen) == candidate.driver) {
                 // SDL starts text input on every window, routing keys through

@@ -20,7 +20,7 @@ int reportLoss(Display* display) {
     // connection's loss is the parent's to report, and the trace it shares
     // with the parent is the parent's to finish.
     if (getpid() != owner) _exit(1);
-    exitWithError(1, std::string("platform: lost the display: the X connection to ") +
+    exitWithError(1, std::string("lost the display: the X connection to ") +
                          DisplayString(display) + " was broken");
 }
 

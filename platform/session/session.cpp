@@ -57,12 +57,13 @@ bool begin(const ScriptStep& step) {
                 fail("capture " + step.path + ": the window has no client area to capture");
             std::string error;
             if (!writePng(step.path, window->framebuffer.canvas(), error))
-                fail("capture " + step.path + ": " + error);
+                fail("capture: " + error);
             return true;
         }
         case Kind::Trace: {
             std::string error;
-            if (!trace::openFile(step.path, error)) fail("trace " + step.path + ": " + error);
+            if (!trace::openFile(step.path, error, "PLATFORM_SCRIPT: trace"))
+                fail("trace: " + error);
             return true;
         }
         case Kind::Close:

@@ -1,5 +1,11 @@
 // MessageBoxA: the caption and text, converted from Windows-1250, shown by
-// the backend (standard error in headless runs). Always answers IDOK.
+// the backend (standard error in headless runs). Always answers IDOK. In a
+// scripted session nobody is there to answer a box on the display, so it
+// goes to standard error and is answered at once, whatever the backend.
+#include <cstdio>
+#include <string>
+
+#include "core/context.h"
 #include "core/failures.h"
 #include "core/text.h"
 #include "core/trace.h"
@@ -11,7 +17,11 @@ int WINAPI MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
     trace::Call call("MessageBoxA");
     call.handle(hWnd).text(lpText).text(lpCaption).hex(uType);
     if (failing(Operation::MessageBoxA)) return call.result(0);
-    desktop().backend->messageBox(utf8FromCp1250(lpCaption ? lpCaption : "Error"),
-                                  utf8FromCp1250(lpText ? lpText : ""), uType);
+    const std::string caption = utf8FromCp1250(lpCaption ? lpCaption : "Error");
+    const std::string text = utf8FromCp1250(lpText ? lpText : "");
+    if (context().session.scripted)
+        std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+    else
+        desktop().backend->messageBox(caption, text, uType);
     return call.result(IDOK);
 }

@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "capture/png_file.h"
+#include "capture/frame_folder.h"
 #include "core/failures.h"
 #include "core/process_exit.h"
 #include "core/trace.h"
@@ -27,10 +27,8 @@ namespace {
 void saveCapture(Window& window) {
     Desktop& state = desktop();
     if (state.captureDir.empty() || window.client.width == 0 || window.client.height == 0) return;
-    char name[32];
-    std::snprintf(name, sizeof name, "/frame-%06u.png", ++state.captureCount);
     std::string error;
-    if (!writePng(state.captureDir + name, window.framebuffer.canvas(), error))
+    if (!saveFrame(state.captureDir, ++state.captureCount, window.framebuffer.canvas(), error))
         exitWithError(2, "PLATFORM_CAPTURE: " + error);
 }
 

@@ -36,7 +36,7 @@ void resizeTo(Window& window, ClientSize client, WindowState state, WPARAM kind)
 void handleBackendEvent(const BackendEvent& event) {
     using Kind = BackendEvent::Kind;
     if (event.kind == Kind::DisplayLost) {
-        exitWithError(1, "platform: lost the display: " + event.text);
+        exitWithError(1, "lost the display: " + event.text);
     }
     Window* window = mainWindow();
     if (!window) return;

@@ -1,5 +1,6 @@
 // Writing captures as PNG files when libpng gives up part way: the error
-// reaches the caller and no partial file is left behind.
+// reaches the caller, and whatever the path held before is still there,
+// with no temporary file left beside it.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -15,12 +16,14 @@ namespace {
 
 // libpng refuses an image wider than a million pixels only once it is
 // handed the header, after the file is open, so this drives writePng
-// through libpng's error jump rather than through an early return. A file
-// already at the path must not survive either, since it would pass for the
-// capture.
-TEST(Capture, RefusedImageIsReportedAndLeavesNoFile) {
-    const std::string path =
-        ::testing::TempDir() + "platform-capture-" + std::to_string(getpid()) + ".png";
+// through libpng's error jump rather than through an early return. The
+// layer did not make the file already at the path, so it must not remove
+// or spoil it.
+TEST(Capture, RefusedImageIsReportedAndLeavesTheOlderFileAlone) {
+    const std::filesystem::path folder =
+        ::testing::TempDir() + "platform-capture-" + std::to_string(getpid());
+    std::filesystem::create_directories(folder);
+    const std::string path = (folder / "capture.png").string();
     std::ofstream(path) << "an older capture";
 
     constexpr int kWidth = 1'000'001;
@@ -28,9 +31,17 @@ TEST(Capture, RefusedImageIsReportedAndLeavesNoFile) {
     const raster::Canvas canvas{pixels.data(), kWidth, 1, kWidth};
     std::string error;
     EXPECT_FALSE(writePng(path, canvas, error));
-    EXPECT_EQ(error, path + ": could not write the image");
-    EXPECT_FALSE(std::filesystem::exists(path));
-    std::filesystem::remove(path);
+    // libpng's own words follow the path, on the one line.
+    EXPECT_TRUE(error.starts_with(path + ": ")) << error;
+    EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+    std::ifstream older(path);
+    std::string text;
+    std::getline(older, text);
+    EXPECT_EQ(text, "an older capture");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder),
+                            std::filesystem::directory_iterator()),
+              1);
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

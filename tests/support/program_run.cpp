@@ -35,8 +35,8 @@ std::vector<std::string> readLines(const std::filesystem::path& file) {
     return lines;
 }
 
-ProgramRun runProgram(const std::string& program, std::map<std::string, std::string> settings,
-                      const std::filesystem::path& dir, std::vector<std::string> arguments) {
+StartedProgram startProgram(const std::string& program, std::map<std::string, std::string> settings,
+                            const std::filesystem::path& dir, std::vector<std::string> arguments) {
     if (!settings.count("PLATFORM_TRACE"))
         settings["PLATFORM_TRACE"] = (dir / "trace.txt").string();
     // An empty trace setting asks for no trace at all, for the long runs.
@@ -70,17 +70,27 @@ ProgramRun runProgram(const std::string& program, std::map<std::string, std::str
         posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) throw std::runtime_error("cannot start " + path);
+    return {pid, tracePath, errorFile};
+}
 
+ProgramRun finishProgram(const StartedProgram& started) {
     ProgramRun run;
     int status = 0;
-    waitpid(pid, &status, 0);
+    waitpid(started.pid, &status, 0);
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    std::ifstream errors(errorFile);
+    std::ifstream errors(started.errorFile);
     std::stringstream text;
     text << errors.rdbuf();
     run.errorOutput = text.str();
-    if (!tracePath.empty()) run.trace = readLines(tracePath);
+    // A trace sent to a device (a terminal, a full disk) is not read back.
+    if (!started.tracePath.empty() && std::filesystem::is_regular_file(started.tracePath))
+        run.trace = readLines(started.tracePath);
     return run;
+}
+
+ProgramRun runProgram(const std::string& program, std::map<std::string, std::string> settings,
+                      const std::filesystem::path& dir, std::vector<std::string> arguments) {
+    return finishProgram(startProgram(program, std::move(settings), dir, std::move(arguments)));
 }
 
 std::vector<std::vector<DrawCall>> framesOf(const std::vector<std::string>& trace) {

@@ -29,6 +29,18 @@ std::filesystem::path scratchDir(const std::string& name);
 ProgramRun runProgram(const std::string& program, std::map<std::string, std::string> settings,
                       const std::filesystem::path& dir, std::vector<std::string> arguments = {});
 
+// The same in two halves, for a test that acts on the program while it
+// runs: startProgram returns at once, finishProgram waits for the end.
+struct StartedProgram {
+    int pid = -1;
+    std::string tracePath;
+    std::string errorFile;
+};
+StartedProgram startProgram(const std::string& program, std::map<std::string, std::string> settings,
+                            const std::filesystem::path& dir,
+                            std::vector<std::string> arguments = {});
+ProgramRun finishProgram(const StartedProgram& started);
+
 std::vector<std::string> readLines(const std::filesystem::path& file);
 
 // One drawing call of a frame.

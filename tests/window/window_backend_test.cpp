@@ -238,7 +238,8 @@ TEST_F(WindowTest, AStepTheWindowSystemNeverCarriesOutEndsTheSessionWithAnError)
     ASSERT_TRUE(exitCode.has_value()) << "the session did not end";
     EXPECT_EQ(*exitCode, 2);
     EXPECT_EQ(program.errorOutput(),
-              "PLATFORM_SCRIPT: minimize: the window system did not carry it out within 5 s\n");
+              "gridspin: PLATFORM_SCRIPT: minimize: the window system did not carry it out within "
+              "5 s\n");
 }
 
 TEST_F(WindowTest, TheErrorMessageBoxShowsOnTheDisplayAndClosesOnReturn) {
@@ -285,7 +286,7 @@ TEST_F(WindowTest, ALostDisplayEndsTheProgramWithOneLine) {
     const std::optional<int> exitCode = program.waitForExit();
     ASSERT_TRUE(exitCode.has_value()) << "the program did not end without its display";
     EXPECT_EQ(*exitCode, 1);
-    EXPECT_EQ(program.errorOutput(), "platform: lost the display: the X connection to " +
+    EXPECT_EQ(program.errorOutput(), "gridspin: lost the display: the X connection to " +
                                          server->display() + " was broken\n");
 }
 

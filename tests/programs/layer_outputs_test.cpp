@@ -1,0 +1,221 @@
+// What the layer writes and how a run ends, end to end through gridspin:
+// captures, traces and the capture folder never remove or replace what the
+// layer did not make, failures are one line with the program's name and
+// exit code 2, and the signals that end a run leave a finished trace.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "program_run.h"
+#include "test_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::ProgramRun;
+using testing_support::runProgram;
+
+std::string contents(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool isPng(const fs::path& file) {
+    return contents(file).starts_with("\x89PNG\r\n\x1A\n");
+}
+
+// Names in `dir` that start with a dot: the layer's temporary files.
+std::vector<std::string> hiddenFiles(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir))
+        if (entry.path().filename().string().starts_with(".")) names.push_back(entry.path());
+    return names;
+}
+
+int lineCount(const std::string& text) {
+    return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+}
+
+class LayerOutputs : public ::testing::Test {
+  protected:
+    void SetUp() override { dir = testing_support::currentTestDir(); }
+
+    // A character device whose every write fails for want of space, as
+    // /dev/full's does; only root can make one.
+    fs::path fullDevice() {
+        const fs::path node = dir / "full";
+        if (mknod(node.c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0) return {};
+        return node;
+    }
+
+    ProgramRun run(std::map<std::string, std::string> settings) {
+        if (!settings.count("PLATFORM_TRACE")) settings["PLATFORM_TRACE"] = "";
+        return runProgram("gridspin", settings, dir);
+    }
+
+    fs::path dir;
+};
+
+TEST_F(LayerOutputs, AFailedCaptureOrTraceLeavesTheDeviceItWasGiven) {
+    const fs::path device = fullDevice();
+    if (device.empty()) GTEST_SKIP() << "making a device node needs root";
+    struct Case {
+        const char* what;
+        std::map<std::string, std::string> settings;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"capture",
+         {{"PLATFORM_SCRIPT", "ticks 2; capture " + device.string()}},
+         "gridspin: PLATFORM_SCRIPT: capture: " + device.string() + ": No space left on device\n"},
+        {"trace",
+         {{"PLATFORM_SCRIPT", "ticks 2"}, {"PLATFORM_TRACE", device.string()}},
+         "gridspin: PLATFORM_TRACE: " + device.string() + ": No space left on device\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ProgramRun result = run(c.settings);
+        EXPECT_EQ(result.exitCode, 2);
+        EXPECT_EQ(result.errorOutput, c.error);
+        struct stat status {};
+        ASSERT_EQ(lstat(device.c_str(), &status), 0) << "the device node was removed";
+        EXPECT_TRUE(S_ISCHR(status.st_mode));
+    }
+}
+
+TEST_F(LayerOutputs, ACaptureThroughALinkReplacesWhatTheLinkNames) {
+    const fs::path target = dir / "picture.png";
+    std::ofstream(target) << "an older picture";
+    fs::create_symlink(target, dir / "link.png");
+    const ProgramRun result =
+        run({{"PLATFORM_SCRIPT", "ticks 1; capture " + (dir / "link.png").string()}});
+    EXPECT_EQ(result.exitCode, 0) << result.errorOutput;
+    EXPECT_TRUE(fs::is_symlink(dir / "link.png"));
+    EXPECT_TRUE(isPng(target));
+    EXPECT_TRUE(hiddenFiles(dir).empty());
+}
+
+// Tracing again into the file already being traced starts it afresh: it
+// holds the second trace whole, ending with the exit line, and nothing of
+// the first.
+TEST_F(LayerOutputs, TracingAgainIntoTheSameFileStartsItAfresh) {
+    const fs::path trace = dir / "t.txt";
+    const ProgramRun result = run({{"PLATFORM_TRACE", trace.string()},
+                                   {"PLATFORM_SCRIPT", "ticks 3; trace " + trace.string()}});
+    EXPECT_EQ(result.exitCode, 0) << result.errorOutput;
+    const auto lines = testing_support::readLines(trace);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "# exit 0, 0 GDI objects left");
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line) { return line.starts_with("# exit"); }),
+              1);
+    EXPECT_TRUE(testing_support::linesStartingWith(lines, "RegisterClassA(").empty());
+    EXPECT_TRUE(hiddenFiles(dir).empty());
+}
+
+TEST_F(LayerOutputs, AFrameNameTakenByALinkIsAnErrorNotATarget) {
+    const fs::path frames = dir / "frames";
+    fs::create_directories(frames);
+    const fs::path precious = dir / "precious.txt";
+    std::ofstream(precious) << "not a frame";
+    fs::create_symlink(precious, frames / "frame-000001.png");
+    const ProgramRun result =
+        run({{"PLATFORM_SCRIPT", "ticks 1"}, {"PLATFORM_CAPTURE", frames.string()}});
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_EQ(result.errorOutput,
+              "gridspin: PLATFORM_CAPTURE: " + (frames / "frame-000001.png").string() +
+                  ": is a symbolic link, not a frame\n");
+    EXPECT_EQ(contents(precious), "not a frame");
+    EXPECT_TRUE(fs::is_symlink(frames / "frame-000001.png"));
+}
+
+TEST_F(LayerOutputs, FramesOfAnEarlierLongerRunStayAndAreNamed) {
+    const fs::path frames = dir / "frames";
+    ASSERT_EQ(run({{"PLATFORM_SCRIPT", "ticks 5"}, {"PLATFORM_CAPTURE", frames.string()}}).exitCode,
+              0);
+    const ProgramRun shorter =
+        run({{"PLATFORM_SCRIPT", "ticks 2"}, {"PLATFORM_CAPTURE", frames.string()}});
+    EXPECT_EQ(shorter.exitCode, 0);
+    EXPECT_EQ(shorter.errorOutput,
+              "gridspin: PLATFORM_CAPTURE: 3 frames of an earlier run left in " + frames.string() +
+                  " (frame-000004.png to frame-000006.png)\n");
+    EXPECT_TRUE(fs::exists(frames / "frame-000006.png"));
+}
+
+// Every error line is one line that starts with the program's name, with
+// control bytes shown as the trace shows them.
+TEST_F(LayerOutputs, ErrorLinesAreOneLineEach) {
+    struct Case {
+        const char* what;
+        std::map<std::string, std::string> settings;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"a newline in a setting",
+         {{"PLATFORM_SCRIPT", "ticks\n5"}},
+         "gridspin: PLATFORM_SCRIPT: step 'ticks\\x0A5': unknown step; known: ticks, resize, "
+         "expose, minimize, restore, maximize, capture, trace, close\n"},
+        {"a script step that fails",
+         {{"PLATFORM_SCRIPT", "capture " + (dir / "missing" / "x.png").string()}},
+         "gridspin: PLATFORM_SCRIPT: capture: " + (dir / "missing" / "x.png").string() +
+             ": No such file or directory\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ProgramRun result = run(c.settings);
+        EXPECT_EQ(result.exitCode, 2);
+        EXPECT_EQ(lineCount(result.errorOutput), 1) << result.errorOutput;
+        EXPECT_EQ(result.errorOutput, c.error);
+    }
+}
+
+// Sizes with one side empty, both ways, were indexing an empty buffer.
+TEST_F(LayerOutputs, ClientAreasEmptyInOneDirectionAreSafe) {
+    const ProgramRun result = run({{"PLATFORM_SCRIPT",
+                                    "resize 0 5; resize 7 0; resize 0 0; resize 1 1; resize 0 9; "
+                                    "maximize; restore"},
+                                   {"PLATFORM_CLIENT", "0x5"}});
+    EXPECT_EQ(result.exitCode, 0) << result.errorOutput;
+}
+
+// A free headless run ends only by a signal; its trace must still be whole.
+TEST_F(LayerOutputs, TheSignalsThatEndARunLeaveAFinishedTrace) {
+    const int signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+    const char* names[] = {"SIGINT", "SIGTERM", "SIGHUP", "SIGQUIT"};
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(names[i]);
+        const fs::path runDir = dir / names[i];
+        fs::create_directories(runDir);
+        const fs::path trace = runDir / "trace.txt";
+        const fs::path frames = runDir / "frames";
+        const auto started = testing_support::startProgram(
+            "gridspin", {{"PLATFORM_TRACE", trace.string()}, {"PLATFORM_CAPTURE", frames.string()}},
+            runDir);
+        // The first frame is saved at the end of the first paint, long after
+        // the handlers are in place and with the trace's start in its buffer.
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!fs::exists(frames / "frame-000001.png") && std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ASSERT_TRUE(fs::exists(frames / "frame-000001.png")) << "the run did not paint";
+        kill(started.pid, signals[i]);
+        const ProgramRun result = testing_support::finishProgram(started);
+        EXPECT_EQ(result.exitCode, 128 + signals[i]);
+        ASSERT_FALSE(result.trace.empty());
+        EXPECT_EQ(result.trace.front(), "LoadIconA(NULL, 32512) -> 0x500001");
+        EXPECT_EQ(result.trace.back(), "# exit " + std::to_string(128 + signals[i]) + " on " +
+                                           names[i] + ", 0 GDI objects left");
+        EXPECT_TRUE(hiddenFiles(runDir).empty());
+    }
+}
+
+}  // namespace
