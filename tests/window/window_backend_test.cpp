@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
 #include <optional>
 #include <sstream>
 
@@ -267,6 +268,22 @@ TEST_F(WindowTest, TheErrorMessageBoxShowsOnTheDisplayAndClosesOnReturn) {
     EXPECT_TRUE(boxes[0].ends_with(", \"Blad\", 0x10) -> 1")) << boxes[0];
 }
 
+// Nobody answers a box on the display in a scripted session: it goes to
+// standard error and is answered at once, so the script goes on.
+TEST_F(WindowTest, InAScriptedSessionTheMessageBoxIsAnsweredAtOnce) {
+    const auto server = startServer(Manager::Evilwm);
+    ProgramInWindow program("gridspin",
+                            {{"PLATFORM_FAIL", "RegisterClassA"}, {"PLATFORM_SCRIPT", "ticks 1"}},
+                            *server, dir);
+    const std::optional<int> exitCode = program.waitForExit();
+    ASSERT_TRUE(exitCode.has_value()) << "the session waited on the message box";
+    EXPECT_EQ(*exitCode, 0);
+    EXPECT_EQ(program.errorOutput(), "Blad: Nie udalo si\xC4\x99 zarejestrowac klasy okna!\n");
+    EXPECT_EQ(runTool(*server, {"xprop", "-root", "_NET_CLIENT_LIST"}).output.find("0x"),
+              std::string::npos)
+        << "a window was shown";
+}
+
 TEST_F(WindowTest, ByDefaultAReachableDisplayGetsTheWindow) {
     const auto server = startServer(Manager::Evilwm);
     // An empty setting counts as none.
@@ -346,6 +363,33 @@ TEST(WithoutADisplay, ByDefaultTheRunIsHeadless) {
                    scratchDir("default-headless"));
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.errorOutput, "Blad: Nie udalo si\xC4\x99 zarejestrowac klasy okna!\n");
+}
+
+// A display that turns the program away (a bad XAUTHORITY) gives the
+// layer's one line and nothing of Xlib's own.
+TEST_F(WindowTest, ADisplayThatRefusesTheProgramIsOneLine) {
+    const std::string authority = (dir / "server-authority").string();
+    const std::string add =
+        "xauth -f '" + authority + "' add :0 . 0123456789abcdef0123456789abcdef >/dev/null 2>&1";
+    ASSERT_EQ(std::system(add.c_str()), 0);
+    XServer server(Manager::None, dir, authority);
+    ASSERT_FALSE(server.display().empty());
+    const std::string garbage = (dir / "garbage").string();
+    std::ofstream(garbage) << "not an authority file";
+
+    const DisplaySetting display(server.display().c_str());
+    const char* saved = std::getenv("XAUTHORITY");
+    const std::string savedValue = saved ? saved : "";
+    setenv("XAUTHORITY", garbage.c_str(), 1);
+    const auto run = runProgram("gridspin", {{"PLATFORM_BACKEND", "window"}}, dir);
+    if (saved)
+        setenv("XAUTHORITY", savedValue.c_str(), 1);
+    else
+        unsetenv("XAUTHORITY");
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.errorOutput,
+              "gridspin: PLATFORM_BACKEND: window: no display reachable (cannot open DISPLAY=" +
+                  server.display() + ")\n");
 }
 
 }  // namespace

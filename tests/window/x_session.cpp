@@ -126,13 +126,15 @@ std::vector<std::string> cleanEnvironment(const std::vector<std::string>& extra)
     return environment;
 }
 
-XServer::XServer(Manager manager, const std::filesystem::path& dir) {
+XServer::XServer(Manager manager, const std::filesystem::path& dir,
+                 const std::filesystem::path& authority) {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) return;
-    server_ = std::make_unique<Child>(
-        std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(kDisplayFd), "-nolisten",
-                                 "tcp", "-screen", "0", "1280x1024x24"},
-        cleanEnvironment({}), dir / "xvfb.log", fds[1]);
+    std::vector<std::string> command{"Xvfb",      "-displayfd",  std::to_string(kDisplayFd),
+                                     "-nolisten", "tcp",         "-screen",
+                                     "0",         "1280x1024x24"};
+    if (!authority.empty()) command.insert(command.end(), {"-auth", authority.string()});
+    server_ = std::make_unique<Child>(command, cleanEnvironment({}), dir / "xvfb.log", fds[1]);
     close(fds[1]);
     // Xvfb writes the number once it accepts connections.
     std::string number;

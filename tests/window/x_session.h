@@ -64,7 +64,10 @@ std::vector<std::string> cleanEnvironment(const std::vector<std::string>& extra)
 class XServer {
   public:
     enum class Manager { None, Evilwm };
-    XServer(Manager manager, const std::filesystem::path& dir);
+    // With `authority`, a file of xauth's, the server lets in only clients
+    // that show one of its cookies.
+    XServer(Manager manager, const std::filesystem::path& dir,
+            const std::filesystem::path& authority = {});
     ~XServer();
 
     // ":N"; empty when the server did not start.
