@@ -29,13 +29,11 @@ void recordError(png_structp png, png_const_charp message) {
 
 void ignoreWarning(png_structp, png_const_charp) {}
 
+// Nothing here may own memory when the jump leaves: the jump runs no
+// destructors.
 void writeBytes(png_structp png, png_bytep data, png_size_t size) {
     auto* destination = static_cast<Destination*>(png_get_io_ptr(png));
-    std::string error;
-    if (!destination->file->write(data, size, error)) {
-        destination->error = error;
-        png_longjmp(png, 1);
-    }
+    if (!destination->file->write(data, size, destination->error)) png_longjmp(png, 1);
 }
 
 void flushNothing(png_structp) {}
