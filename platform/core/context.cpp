@@ -4,6 +4,8 @@
 
 namespace platform {
 
+Context theContext;
+
 void reset() {
     Context& state = context();
     // The trace is written out before anything else is dropped, and the

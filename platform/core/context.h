@@ -34,9 +34,13 @@ struct Context {
     Desktop desktop;
 };
 
+// One object for the process. It is a plain global rather than a
+// function-local static so that reaching it costs no guard on every call;
+// nothing uses the layer before main starts or after it returns.
+extern Context theContext;
+
 inline Context& context() {
-    static Context instance;
-    return instance;
+    return theContext;
 }
 
 // Drops everything the layer holds (windows, classes, objects, timers,

@@ -1,5 +1,6 @@
 #include "gdi32/device_context.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "core/context.h"
@@ -47,18 +48,37 @@ DeviceContext* findDeviceContext(HDC handle) {
     return contexts()[index - 1].get();
 }
 
-raster::Canvas drawingCanvas(DeviceContext& context) {
+void setClip(DeviceContext& context, std::optional<RECT> clip) {
+    context.clip = clip;
+    context.canvasGeneration = 0;
+}
+
+raster::Canvas freshCanvas(DeviceContext& context) {
     raster::Canvas canvas = context.target->canvas();
     if (context.clip)
         canvas = raster::subCanvas(canvas, context.clip->left, context.clip->top,
                                    context.clip->right, context.clip->bottom);
+    context.canvas = canvas;
+    context.canvasGeneration = context.target->generation();
     return canvas;
 }
 
 void fillRect(DeviceContext& context, const RECT& rect, const Brush& brush) {
     if (brush.hollow) return;
-    raster::fillRect(drawingCanvas(context), rect.left, rect.top, rect.right, rect.bottom,
-                     raster::pixelFromColorref(brush.colour));
+    const raster::Pixel colour = raster::pixelFromColorref(brush.colour);
+    const raster::Canvas canvas = drawingCanvas(context);
+    Framebuffer& target = *context.target;
+    // The erase of a whole frame, the usual case.
+    if (canvas.left == 0 && canvas.top == 0 && canvas.width == target.width() &&
+        canvas.height == target.height() && rect.left <= 0 && rect.top <= 0 &&
+        rect.right >= target.width() && rect.bottom >= target.height()) {
+        target.fillAll(colour);
+        return;
+    }
+    raster::fillRect(canvas, rect.left, rect.top, rect.right, rect.bottom, colour);
+    target.noteFilled(std::max<int>(rect.left, canvas.left), std::max<int>(rect.top, canvas.top),
+                      std::min<int>(rect.right, canvas.right()),
+                      std::min<int>(rect.bottom, canvas.bottom()), colour);
 }
 
 }  // namespace platform::gdi

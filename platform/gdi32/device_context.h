@@ -10,6 +10,7 @@
 // context reaches only the pixels inside it.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 
@@ -30,7 +31,14 @@ struct DeviceContext {
     POINT position{0, 0};
     int fillMode = ALTERNATE;
     std::shared_ptr<PathState> path;  // null until the first BeginPath
-    std::optional<RECT> clip;         // in client coordinates
+    std::optional<RECT> clip;         // in client coordinates; see setClip
+
+    // drawingCanvas's answer, kept until the clip or the framebuffer's size
+    // changes (the framebuffer's generation then differs).
+    raster::Canvas canvas;
+    std::uint64_t canvasGeneration = 0;
+
+    bool buildingPath() const;
 };
 
 HDC createDeviceContext(Framebuffer& target);
@@ -38,9 +46,15 @@ HDC createDeviceContext(Framebuffer& target);
 void destroyDeviceContext(HDC handle);
 DeviceContext* findDeviceContext(HDC handle);
 
+void setClip(DeviceContext& context, std::optional<RECT> clip);
+
 // What drawing through the context reaches: its window's pixels, cut down
 // to the clip while there is one.
-raster::Canvas drawingCanvas(DeviceContext& context);
+raster::Canvas freshCanvas(DeviceContext& context);
+inline raster::Canvas drawingCanvas(DeviceContext& context) {
+    if (context.canvasGeneration != context.target->generation()) return freshCanvas(context);
+    return context.canvas;
+}
 
 // Fills the half-open rectangle with the brush (a hollow brush fills
 // nothing), as FillRect and the background erase do.

@@ -1,8 +1,16 @@
 // The pixels of one window's client area, owned by the window and drawn
 // into through its device context.
+//
+// It also keeps what it knows of them, so that the erase that starts every
+// frame costs only what the frame before changed: since the last fill of
+// the whole buffer with one colour, every pixel outside the box that
+// drawing has reached since still has that colour. The box only ever
+// grows until the next whole fill, so what it leaves out is always plain.
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "raster/canvas.h"
@@ -13,6 +21,9 @@ class Framebuffer {
   public:
     int width() const { return width_; }
     int height() const { return height_; }
+    // Changes with every resize, so that views of the pixels can tell they
+    // are stale.
+    std::uint64_t generation() const { return generation_; }
 
     raster::Canvas canvas() { return {pixels_.data(), width_, height_, width_}; }
 
@@ -30,12 +41,60 @@ class Framebuffer {
         pixels_.swap(pixels);
         width_ = width;
         height_ = height;
+        ++generation_;
+        plain_.reset();
+    }
+
+    // Fills every pixel with `colour`, touching only the drawn box when the
+    // rest is known to have that colour already.
+    void fillAll(raster::Pixel colour) {
+        const raster::Canvas all = canvas();
+        if (plain_ == colour)
+            raster::fillRect(all, drawnLeft_, drawnTop_, drawnRight_, drawnBottom_, colour);
+        else
+            raster::fillRect(all, 0, 0, width_, height_, colour);
+        plain_ = colour;
+        drawnLeft_ = drawnTop_ = drawnRight_ = drawnBottom_ = 0;
+    }
+
+    // Drawing may have changed the pixels of the half-open box [left, right)
+    // x [top, bottom), given in client coordinates and clamped here.
+    void noteDrawn(int left, int top, int right, int bottom) {
+        if (!plain_) return;
+        left = std::max(left, 0);
+        top = std::max(top, 0);
+        right = std::min(right, width_);
+        bottom = std::min(bottom, height_);
+        if (left >= right || top >= bottom) return;
+        if (drawnLeft_ >= drawnRight_) {
+            drawnLeft_ = left;
+            drawnTop_ = top;
+            drawnRight_ = right;
+            drawnBottom_ = bottom;
+            return;
+        }
+        drawnLeft_ = std::min(drawnLeft_, left);
+        drawnTop_ = std::min(drawnTop_, top);
+        drawnRight_ = std::max(drawnRight_, right);
+        drawnBottom_ = std::max(drawnBottom_, bottom);
+    }
+
+    // A fill of part of the buffer with `colour`: plain pixels stay plain
+    // when it is their colour.
+    void noteFilled(int left, int top, int right, int bottom, raster::Pixel colour) {
+        if (plain_ != colour) noteDrawn(left, top, right, bottom);
     }
 
   private:
     std::vector<raster::Pixel> pixels_;
     int width_ = 0;
     int height_ = 0;
+    std::uint64_t generation_ = 1;
+    std::optional<raster::Pixel> plain_;  // unknown until the first whole fill
+    int drawnLeft_ = 0;
+    int drawnTop_ = 0;
+    int drawnRight_ = 0;
+    int drawnBottom_ = 0;
 };
 
 }  // namespace platform

@@ -2,6 +2,8 @@
 // selected pen. A one-pixel pen follows the half-open line rule; a null pen
 // draws nothing; wider pens are stroked as paths are. Inside a path bracket
 // both build the path instead of drawing.
+#include <algorithm>
+
 #include "core/failures.h"
 #include "core/trace.h"
 #include "gdi32/device_context.h"
@@ -18,7 +20,7 @@ BOOL WINAPI MoveToEx(HDC hdc, int x, int y, LPPOINT lppt) {
     if (failing(Operation::MoveToEx) || !context) return call.result(FALSE);
     if (lppt) *lppt = context->position;
     context->position = POINT{x, y};
-    gdi::startFigure(*context, context->position);
+    if (context->buildingPath()) gdi::startFigure(*context, context->position);
     return call.result(TRUE);
 }
 
@@ -29,8 +31,17 @@ BOOL WINAPI LineTo(HDC hdc, int x, int y) {
     if (failing(Operation::LineTo) || !context) return call.result(FALSE);
     const POINT from = context->position;
     context->position = POINT{x, y};
-    if (gdi::addLineToPath(*context, from, context->position)) return call.result(TRUE);
-    if (const gdi::Pen* pen = gdi::findPen(context->pen))
+    if (context->buildingPath()) {
+        gdi::addLineToPath(*context, from, context->position);
+        return call.result(TRUE);
+    }
+    if (const gdi::Pen* pen = gdi::findPen(context->pen)) {
         gdi::strokeSegment(gdi::drawingCanvas(*context), *pen, from, context->position);
+        // Everything a pen of this width can light lies within half its
+        // width of the segment's box.
+        const int reach = pen->width / 2 + 1;
+        context->target->noteDrawn(std::min(from.x, x) - reach, std::min(from.y, y) - reach,
+                                   std::max(from.x, x) + reach, std::max(from.y, y) + reach);
+    }
     return call.result(TRUE);
 }

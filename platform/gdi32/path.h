@@ -18,6 +18,10 @@ struct PathState {
     std::vector<raster::Contour> figures;
 };
 
+inline bool DeviceContext::buildingPath() const {
+    return path && path->stage == PathState::Stage::Building;
+}
+
 // While a path is being built, MoveToEx starts a new figure at `at`...
 void startFigure(DeviceContext& context, POINT at);
 // ... and LineTo adds the segment to it, returning true.

@@ -11,6 +11,9 @@
 //
 // The pen strokes as pen.h says. Everything is clipped to what the device
 // context may draw on and safe for any 32-bit coordinates.
+#include <algorithm>
+#include <climits>
+#include <cmath>
 #include <string>
 
 #include "core/failures.h"
@@ -25,8 +28,7 @@ namespace platform::gdi {
 namespace {
 
 PathState* buildingPath(DeviceContext& context) {
-    if (!context.path || context.path->stage != PathState::Stage::Building) return nullptr;
-    return context.path.get();
+    return context.buildingPath() ? context.path.get() : nullptr;
 }
 
 raster::PointD toPoint(POINT p) {
@@ -41,6 +43,31 @@ raster::Contour flattenedCurves(const POINT* points, DWORD count) {
         raster::flattenCubic(toPoint(points[i - 1]), toPoint(points[i]), toPoint(points[i + 1]),
                              toPoint(points[i + 2]), kFlatteningTolerance, figure.points);
     return figure;
+}
+
+// Tells the framebuffer where the figures may have drawn: their box and the
+// pen's reach around it. A figure with a point that is not finite, or far
+// out, counts as reaching everywhere.
+void noteFiguresDrawn(DeviceContext& context, std::span<const raster::Contour> figures,
+                      int reach) {
+    constexpr double kFar = 1 << 30;
+    double left = kFar, top = kFar, right = -kFar, bottom = -kFar;
+    for (const raster::Contour& figure : figures)
+        for (const raster::PointD& p : figure.points) {
+            if (!(std::abs(p.x) < kFar && std::abs(p.y) < kFar)) {
+                context.target->noteDrawn(INT_MIN, INT_MIN, INT_MAX, INT_MAX);
+                return;
+            }
+            left = std::min(left, p.x);
+            top = std::min(top, p.y);
+            right = std::max(right, p.x);
+            bottom = std::max(bottom, p.y);
+        }
+    if (left > right) return;
+    context.target->noteDrawn(static_cast<int>(std::floor(left)) - reach,
+                              static_cast<int>(std::floor(top)) - reach,
+                              static_cast<int>(std::ceil(right)) + reach + 1,
+                              static_cast<int>(std::ceil(bottom)) + reach + 1);
 }
 
 std::string pointList(const POINT* points, DWORD count) {
@@ -109,8 +136,10 @@ BOOL WINAPI PolyBezier(HDC hdc, const POINT* apt, DWORD cpt) {
         path->figures.push_back(std::move(figure));
         return call.result(TRUE);
     }
-    if (const gdi::Pen* pen = gdi::findPen(context->pen))
+    if (const gdi::Pen* pen = gdi::findPen(context->pen)) {
         gdi::strokeFigures(gdi::drawingCanvas(*context), *pen, std::span(&figure, 1));
+        gdi::noteFiguresDrawn(*context, std::span(&figure, 1), pen->width / 2 + 1);
+    }
     return call.result(TRUE);
 }
 
@@ -129,12 +158,13 @@ BOOL WINAPI StrokeAndFillPath(HDC hdc) {
     // The fill first and the stroke on top: pixels under the stroke take
     // the pen's colour, the rest of the inside the brush's.
     const gdi::Brush* brush = gdi::findBrush(context->brush);
+    const gdi::Pen* pen = gdi::findPen(context->pen);
     if (brush && !brush->hollow)
         raster::fillPolygon(
             gdi::drawingCanvas(*context), figures,
             context->fillMode == WINDING ? raster::FillRule::NonZero : raster::FillRule::EvenOdd,
             raster::pixelFromColorref(brush->colour));
-    if (const gdi::Pen* pen = gdi::findPen(context->pen))
-        gdi::strokeFigures(gdi::drawingCanvas(*context), *pen, figures);
+    if (pen) gdi::strokeFigures(gdi::drawingCanvas(*context), *pen, figures);
+    gdi::noteFiguresDrawn(*context, figures, pen ? pen->width / 2 + 1 : 1);
     return call.result(TRUE);
 }

@@ -111,7 +111,7 @@ HDC WINAPI BeginPaint(HWND hWnd, LPPAINTSTRUCT lpPaint) {
     // The platform clips the paint's device context to the update region:
     // the erase and all drawing until EndPaint reach only that rectangle.
     if (gdi::DeviceContext* context = gdi::findDeviceContext(window->dc))
-        context->clip = window->update.rect;
+        gdi::setClip(*context, window->update.rect);
     // The erase sees the region it is to fill; it is emptied afterwards.
     if (window->update.erase)
         lpPaint->fErase =
@@ -127,7 +127,8 @@ BOOL WINAPI EndPaint(HWND hWnd, const PAINTSTRUCT* lpPaint) {
     call.handle(hWnd).raw(lpPaint ? "&PAINTSTRUCT" : "NULL");
     Window* window = findWindow(hWnd);
     if (window) {
-        if (gdi::DeviceContext* context = gdi::findDeviceContext(window->dc)) context->clip.reset();
+        if (gdi::DeviceContext* context = gdi::findDeviceContext(window->dc))
+            gdi::setClip(*context, std::nullopt);
         if (window->ownsBackendWindow) desktop().backend->present(window->framebuffer.canvas());
         saveCapture(*window);
     }
