@@ -9,6 +9,8 @@
 // value. Rounding any of these differently moves lines by whole pixels.
 #pragma once
 
+#include <cmath>
+
 #include "shell.h"
 
 // The precision of intermediates.
@@ -20,17 +22,41 @@ struct ModelPoint {
     float z;
 };
 
+// The primitives below are defined here, inline, so that the compiler sees
+// their arithmetic where the sweep and the scenes use it, point after
+// point; written out of line they cost more than the drawing.
+
 float gridStepFor(int gridSize);
-float gridX(int k, float gridStep);
-float gridY(int k, float gridStep);
+
+inline float gridX(int k, float gridStep) {
+    return (float)((Wide)k * (Wide)gridStep - (Wide)1.0);
+}
+
+inline float gridY(int k, float gridStep) {
+    return (float)((Wide)1.0 - (Wide)k * (Wide)gridStep);
+}
 
 // In-place turns by a cosine and sine pair: counter-clockwise in the x-y
 // plane, and about the x axis in the y-z plane.
-void rotateXY(ModelPoint& point, float c, float s);
-void rotateYZ(ModelPoint& point, float c, float s);
+inline void rotateXY(ModelPoint& point, float c, float s) {
+    const float oldX = point.x;
+    point.x = (float)((Wide)c * (Wide)point.x - (Wide)s * (Wide)point.y);
+    point.y = (float)((Wide)s * (Wide)oldX + (Wide)c * (Wide)point.y);
+}
+
+inline void rotateYZ(ModelPoint& point, float c, float s) {
+    const float oldY = point.y;
+    point.y = (float)((Wide)c * (Wide)point.y - (Wide)s * (Wide)point.z);
+    point.z = (float)((Wide)s * (Wide)oldY + (Wide)c * (Wide)point.z);
+}
 
 // Orthographic projection to the client area, z ignored.
-POINT projectPoint(const ModelPoint& point, int scale, float centerX, float centerY);
+inline POINT projectPoint(const ModelPoint& point, int scale, float centerX, float centerY) {
+    POINT device;
+    device.x = (LONG)((Wide)scale * (Wide)point.x + (Wide)centerX);
+    device.y = (LONG)((Wide)centerY - (Wide)scale * (Wide)point.y);
+    return device;
+}
 
 float singleCos(float angle);
 float singleSin(float angle);
@@ -72,14 +98,35 @@ void gridTickAction();
 void gridPrePaintStep();
 void gridDrawStep();
 
-// The three programs' transforms.
-void rotatingGridTransform(ModelPoint& point);
-void tiltingGridTransform(ModelPoint& point);
-void waveGridTransform(ModelPoint& point);
+// The three programs' transforms, inline for the same reason as the
+// primitives: the sweep takes each one's arithmetic in.
+inline void rotatingGridTransform(ModelPoint& point) {
+    rotateXY(point, angleCos, angleSin);
+}
 
-extern const float waveAmplitude;
-extern const float waveFactor;
-float waveHeight(float x, float y);
+// The tilt's depth comes out of rotateYZ like its y, and nothing reads it:
+// the projection drops z.
+inline void tiltingGridTransform(ModelPoint& point) {
+    point.z = 0.0f;
+    rotateXY(point, cos45, sin45);
+    rotateYZ(point, angleCos, angleSin);
+}
+
+inline constexpr float waveAmplitude = 0.25f;
+inline constexpr float waveFactor = 100.0f;
+
+inline float waveHeight(float x, float y) {
+    const float scaledSquaredDistance =
+        (float)(((Wide)x * (Wide)x + (Wide)y * (Wide)y) * (Wide)waveFactor);
+    const float root = (float)std::sqrt((Wide)scaledSquaredDistance);
+    return (float)((Wide)waveAmplitude * std::cos((Wide)root));
+}
+
+inline void waveGridTransform(ModelPoint& point) {
+    point.z = waveHeight(point.x, point.y);
+    rotateXY(point, cos45, sin45);
+    rotateYZ(point, angleCos, angleSin);
+}
 
 extern const SceneActions flatGridScene;
 extern const SceneActions turnedGridScene;

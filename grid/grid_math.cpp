@@ -1,37 +1,11 @@
-// Grid coordinates, rotations, projection and the angle's arithmetic.
+// The grid step and the angle's arithmetic; the primitives used point by
+// point are inline in grid.h.
 #include <cmath>
 
 #include "grid.h"
 
 float gridStepFor(int gridSize) {
     return (float)((Wide)2.0 / (Wide)gridSize);
-}
-
-float gridX(int k, float gridStep) {
-    return (float)((Wide)k * (Wide)gridStep - (Wide)1.0);
-}
-
-float gridY(int k, float gridStep) {
-    return (float)((Wide)1.0 - (Wide)k * (Wide)gridStep);
-}
-
-void rotateXY(ModelPoint& point, float c, float s) {
-    const float oldX = point.x;
-    point.x = (float)((Wide)c * (Wide)point.x - (Wide)s * (Wide)point.y);
-    point.y = (float)((Wide)s * (Wide)oldX + (Wide)c * (Wide)point.y);
-}
-
-void rotateYZ(ModelPoint& point, float c, float s) {
-    const float oldY = point.y;
-    point.y = (float)((Wide)c * (Wide)point.y - (Wide)s * (Wide)point.z);
-    point.z = (float)((Wide)s * (Wide)oldY + (Wide)c * (Wide)point.z);
-}
-
-POINT projectPoint(const ModelPoint& point, int scale, float centerX, float centerY) {
-    POINT device;
-    device.x = (LONG)((Wide)scale * (Wide)point.x + (Wide)centerX);
-    device.y = (LONG)((Wide)centerY - (Wide)scale * (Wide)point.y);
-    return device;
 }
 
 float singleCos(float value) {

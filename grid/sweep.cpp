@@ -4,7 +4,8 @@
 static ModelPoint workPoint;
 static float savedCoord;
 
-static void drawPoint(HDC dc, int scale, PointTransform pointTransform, bool lineTo) {
+template <typename Transform>
+static void drawPoint(HDC dc, int scale, Transform pointTransform, bool lineTo) {
     pointTransform(workPoint);
     const POINT device = projectPoint(workPoint, scale, centerX, centerY);
     if (lineTo)
@@ -13,7 +14,8 @@ static void drawPoint(HDC dc, int scale, PointTransform pointTransform, bool lin
         MoveToEx(dc, device.x, device.y, NULL);
 }
 
-void sweepGrid(HDC dc, int gridSize, float gridStep, int scale, PointTransform pointTransform) {
+template <typename Transform>
+static void sweepWith(HDC dc, int gridSize, float gridStep, int scale, Transform pointTransform) {
     for (int i = 0; i <= gridSize; ++i) {
         for (int j = 0; j < gridSize; ++j) {
             // A piece of row i, from column j to column j + 1. The transform
@@ -36,4 +38,17 @@ void sweepGrid(HDC dc, int gridSize, float gridStep, int scale, PointTransform p
             drawPoint(dc, scale, pointTransform, true);
         }
     }
+}
+
+void sweepGrid(HDC dc, int gridSize, float gridStep, int scale, PointTransform pointTransform) {
+    // The programs' own transforms each get a sweep with their arithmetic
+    // compiled into it; any other transform is called through its pointer.
+    if (pointTransform == rotatingGridTransform)
+        sweepWith(dc, gridSize, gridStep, scale, [](ModelPoint& p) { rotatingGridTransform(p); });
+    else if (pointTransform == tiltingGridTransform)
+        sweepWith(dc, gridSize, gridStep, scale, [](ModelPoint& p) { tiltingGridTransform(p); });
+    else if (pointTransform == waveGridTransform)
+        sweepWith(dc, gridSize, gridStep, scale, [](ModelPoint& p) { waveGridTransform(p); });
+    else
+        sweepWith(dc, gridSize, gridStep, scale, pointTransform);
 }

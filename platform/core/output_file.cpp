@@ -71,7 +71,10 @@ std::unique_ptr<OutputFile> OutputFile::open(const std::string& path, std::strin
     // one file system and a half-written file never carries the final name.
     const fs::path final(file->final_);
     const fs::path folder = final.has_parent_path() ? final.parent_path() : fs::path(".");
-    std::string pattern = (folder / ("." + final.filename().string() + ".XXXXXX")).string();
+    std::string hidden = ".";
+    hidden += final.filename().string();
+    hidden += ".XXXXXX";
+    const std::string pattern = (folder / hidden).string();
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     file->fd_ = mkostemp(name.data(), O_CLOEXEC);

@@ -19,8 +19,9 @@ BOOL WINAPI MoveToEx(HDC hdc, int x, int y, LPPOINT lppt) {
     gdi::DeviceContext* context = gdi::findDeviceContext(hdc);
     if (failing(Operation::MoveToEx) || !context) return call.result(FALSE);
     if (lppt) *lppt = context->position;
-    context->position = POINT{x, y};
-    if (context->buildingPath()) gdi::startFigure(*context, context->position);
+    const POINT at{x, y};
+    context->position = at;
+    if (context->buildingPath()) gdi::startFigure(*context, at);
     return call.result(TRUE);
 }
 
@@ -29,14 +30,17 @@ BOOL WINAPI LineTo(HDC hdc, int x, int y) {
     call.handle(hdc).integer(x).integer(y);
     gdi::DeviceContext* context = gdi::findDeviceContext(hdc);
     if (failing(Operation::LineTo) || !context) return call.result(FALSE);
+    // The end point is used as given, never read back from the context: a
+    // POINT just stored as two halves and loaded whole stalls the load.
     const POINT from = context->position;
-    context->position = POINT{x, y};
+    const POINT to{x, y};
+    context->position = to;
     if (context->buildingPath()) {
-        gdi::addLineToPath(*context, from, context->position);
+        gdi::addLineToPath(*context, from, to);
         return call.result(TRUE);
     }
     if (const gdi::Pen* pen = gdi::findPen(context->pen)) {
-        gdi::strokeSegment(gdi::drawingCanvas(*context), *pen, from, context->position);
+        gdi::strokeSegment(gdi::drawingCanvas(*context), *pen, from, to);
         // Everything a pen of this width can light lies within half its
         // width of the segment's box.
         const int reach = pen->width / 2 + 1;

@@ -5,7 +5,7 @@
 
 namespace platform::gdi {
 
-void strokeSegment(raster::Canvas canvas, const Pen& pen, POINT from, POINT to) {
+void strokeSegment(const raster::Canvas& canvas, const Pen& pen, POINT from, POINT to) {
     if (pen.style == PS_NULL) return;
     if (pen.width <= 1) {
         raster::drawLine(canvas, {from.x, from.y}, {to.x, to.y},
@@ -17,7 +17,7 @@ void strokeSegment(raster::Canvas canvas, const Pen& pen, POINT from, POINT to) 
     strokeFigures(canvas, pen, std::span(&segment, 1));
 }
 
-void strokeFigures(raster::Canvas canvas, const Pen& pen,
+void strokeFigures(const raster::Canvas& canvas, const Pen& pen,
                    std::span<const raster::Contour> figures) {
     if (pen.style == PS_NULL) return;
     const raster::Pixel colour = raster::pixelFromColorref(pen.colour);

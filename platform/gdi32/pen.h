@@ -14,9 +14,10 @@ namespace platform::gdi {
 
 // The segment from `from` to `to`, its end pixel excluded for a one-pixel
 // pen, as LineTo draws it.
-void strokeSegment(raster::Canvas canvas, const Pen& pen, POINT from, POINT to);
+void strokeSegment(const raster::Canvas& canvas, const Pen& pen, POINT from, POINT to);
 
 // The outlines of `figures`, closed ones closed.
-void strokeFigures(raster::Canvas canvas, const Pen& pen, std::span<const raster::Contour> figures);
+void strokeFigures(const raster::Canvas& canvas, const Pen& pen,
+                   std::span<const raster::Contour> figures);
 
 }  // namespace platform::gdi

@@ -47,7 +47,7 @@ std::int64_t firstTrue(std::int64_t lo, std::int64_t hi, Pred pred) {
 
 }  // namespace
 
-void drawLine(Canvas canvas, IntPoint from, IntPoint to, Pixel colour) {
+void drawLine(const Canvas& canvas, IntPoint from, IntPoint to, Pixel colour) {
     const std::int64_t dx = std::int64_t(to.x) - from.x;
     const std::int64_t dy = std::int64_t(to.y) - from.y;
     if (dx == 0 && dy == 0) return;
@@ -99,19 +99,26 @@ void drawLine(Canvas canvas, IntPoint from, IntPoint to, Pixel colour) {
         remainder = static_cast<std::int64_t>(q * denominator - numerator);
         v += static_cast<std::int64_t>(q);
     }
-    std::int64_t u = line.u0 + line.uSign * kLo;
+    // Walk by an offset from the canvas's first pixel: a step along the
+    // major axis moves it by one pixel or one row, a step of the minor
+    // coordinate by the other. Only offsets of visible pixels are used.
+    const std::int64_t u = line.u0 + line.uSign * kLo;
+    const std::int64_t x = xMajor ? u : v;
+    const std::int64_t y = xMajor ? v : u;
+    std::ptrdiff_t at = static_cast<std::ptrdiff_t>((y - canvas.top) * canvas.stride + (x - canvas.left));
+    const std::ptrdiff_t majorStep = xMajor ? line.uSign : line.uSign * canvas.stride;
+    const std::ptrdiff_t minorStep = xMajor ? canvas.stride : 1;
+    Pixel* const pixels = canvas.pixels;
     for (std::int64_t k = kLo; k < kHi; ++k) {
-        const int x = static_cast<int>(xMajor ? u : v);
-        const int y = static_cast<int>(xMajor ? v : u);
-        canvas.row(y)[x] = colour;
-        u += line.uSign;
+        pixels[at] = colour;
+        at += majorStep;
         remainder -= increment;
         if (remainder < 0) {
             remainder += denominator;
-            ++v;
+            at += minorStep;
         } else if (remainder >= denominator) {
             remainder -= denominator;
-            --v;
+            at -= minorStep;
         }
     }
 }

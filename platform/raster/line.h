@@ -12,6 +12,6 @@
 
 namespace raster {
 
-void drawLine(Canvas canvas, IntPoint from, IntPoint to, Pixel colour);
+void drawLine(const Canvas& canvas, IntPoint from, IntPoint to, Pixel colour);
 
 }  // namespace raster
