@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/handles.h"
 #include "core/operations.h"
 #include "core/trace_state.h"
 #include "gdi32/device_context.h"
@@ -42,6 +43,18 @@ extern Context theContext;
 inline Context& context() {
     return theContext;
 }
+
+namespace gdi {
+
+inline DeviceContext* findDeviceContext(HDC handle) {
+    if (handleKind(handle) != HandleKind::DeviceContext) return nullptr;
+    const std::uint32_t index = handleIndex(handle);
+    const auto& contexts = context().deviceContexts;
+    if (index == 0 || index > contexts.size()) return nullptr;
+    return contexts[index - 1].get();
+}
+
+}  // namespace gdi
 
 // Drops everything the layer holds (windows, classes, objects, timers,
 // queued messages, the session, failures, the backend) without calling any

@@ -41,13 +41,6 @@ void destroyDeviceContext(HDC handle) {
     contexts()[handleIndex(handle) - 1].reset();
 }
 
-DeviceContext* findDeviceContext(HDC handle) {
-    if (handleKind(handle) != HandleKind::DeviceContext) return nullptr;
-    const std::uint32_t index = handleIndex(handle);
-    if (index == 0 || index > contexts().size()) return nullptr;
-    return contexts()[index - 1].get();
-}
-
 void setClip(DeviceContext& context, std::optional<RECT> clip) {
     context.clip = clip;
     context.canvasGeneration = 0;

@@ -44,7 +44,9 @@ struct DeviceContext {
 HDC createDeviceContext(Framebuffer& target);
 // Releases the selections, so that the objects can be deleted afterwards.
 void destroyDeviceContext(HDC handle);
-DeviceContext* findDeviceContext(HDC handle);
+// Defined in core/context.h, where the table is, so that every drawing
+// call can have it inline.
+inline DeviceContext* findDeviceContext(HDC handle);
 
 void setClip(DeviceContext& context, std::optional<RECT> clip);
 

@@ -48,8 +48,7 @@ raster::Contour flattenedCurves(const POINT* points, DWORD count) {
 // Tells the framebuffer where the figures may have drawn: their box and the
 // pen's reach around it. A figure with a point that is not finite, or far
 // out, counts as reaching everywhere.
-void noteFiguresDrawn(DeviceContext& context, std::span<const raster::Contour> figures,
-                      int reach) {
+void noteFiguresDrawn(DeviceContext& context, std::span<const raster::Contour> figures, int reach) {
     constexpr double kFar = 1 << 30;
     double left = kFar, top = kFar, right = -kFar, bottom = -kFar;
     for (const raster::Contour& figure : figures)

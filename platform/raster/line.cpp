@@ -105,20 +105,31 @@ void drawLine(const Canvas& canvas, IntPoint from, IntPoint to, Pixel colour) {
     const std::int64_t u = line.u0 + line.uSign * kLo;
     const std::int64_t x = xMajor ? u : v;
     const std::int64_t y = xMajor ? v : u;
-    std::ptrdiff_t at = static_cast<std::ptrdiff_t>((y - canvas.top) * canvas.stride + (x - canvas.left));
+    std::ptrdiff_t at =
+        static_cast<std::ptrdiff_t>((y - canvas.top) * canvas.stride + (x - canvas.left));
     const std::ptrdiff_t majorStep = xMajor ? line.uSign : line.uSign * canvas.stride;
     const std::ptrdiff_t minorStep = xMajor ? canvas.stride : 1;
     Pixel* const pixels = canvas.pixels;
-    for (std::int64_t k = kLo; k < kHi; ++k) {
-        pixels[at] = colour;
-        at += majorStep;
-        remainder -= increment;
-        if (remainder < 0) {
-            remainder += denominator;
-            at += minorStep;
-        } else if (remainder >= denominator) {
-            remainder -= denominator;
-            at -= minorStep;
+    // The minor coordinate moves one way only, so each loop has one test.
+    if (increment >= 0) {
+        for (std::int64_t k = kLo; k < kHi; ++k) {
+            pixels[at] = colour;
+            at += majorStep;
+            remainder -= increment;
+            if (remainder < 0) {
+                remainder += denominator;
+                at += minorStep;
+            }
+        }
+    } else {
+        for (std::int64_t k = kLo; k < kHi; ++k) {
+            pixels[at] = colour;
+            at += majorStep;
+            remainder -= increment;
+            if (remainder >= denominator) {
+                remainder -= denominator;
+                at -= minorStep;
+            }
         }
     }
 }
