@@ -19,6 +19,7 @@
 #include "raster/polygon_fill.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <limits>
 #include <vector>
@@ -46,15 +47,36 @@ struct Edge {
     int firstRow;
     int endRow;
     int direction;  // +1 when the contour runs down this edge, -1 when up.
+    // The same in double, for the rows where double decides as well (see
+    // columnAt); false for edges too far out for that.
+    bool nearby;
+    double xTopD;
+    double yTopD;
+    double dxD;
+    double dyD;
 
     // The x where the edge crosses the row through pixel centres at y. The
     // product comes first so that an exact crossing is not spoiled by
     // rounding an intermediate ratio.
     long double crossingAt(int y) const { return xTop + ((y - yTop) * dx) / dy; }
+
+    // The first column at or after the crossing, in [lo, hi]. Within a
+    // million pixels of the origin the crossing in double is within 1e-9 of
+    // the long double one, so when it lies further than 1e-6 from every
+    // column boundary both give the same column; only crossings that close
+    // to a boundary need the long double division, which is what the inner
+    // loop would otherwise spend its time on.
+    int columnAt(int y, int lo, int hi) const {
+        if (nearby) {
+            const double x = xTopD + ((y - yTopD) * dxD) / dyD;
+            if (std::abs(x - std::nearbyint(x)) > 1e-6) return firstIndexAtOrAfter(x, lo, hi);
+        }
+        return firstIndexAtOrAfter(crossingAt(y), lo, hi);
+    }
 };
 
 struct Crossing {
-    long double x;
+    int column;  // the first column at or after the crossing
     int direction;
 };
 
@@ -68,47 +90,52 @@ void addEdge(std::vector<Edge>& edges, Canvas canvas, PointD from, PointD to) {
     // edge lying entirely right of the canvas cannot change any canvas pixel.
     if (std::min(top.x, bottom.x) >= canvas.right()) return;
 
+    constexpr double kNearby = 1e6;
     Edge edge{top.x,
               top.y,
               static_cast<long double>(bottom.x) - top.x,
               static_cast<long double>(bottom.y) - top.y,
               firstIndexAtOrAfter(top.y, canvas.top, canvas.bottom()),
               firstIndexAtOrAfter(bottom.y, canvas.top, canvas.bottom()),
-              direction};
+              direction,
+              std::abs(top.x) < kNearby && std::abs(top.y) < kNearby &&
+                  std::abs(bottom.x) < kNearby && std::abs(bottom.y) < kNearby,
+              top.x,
+              top.y,
+              bottom.x - top.x,
+              bottom.y - top.y};
     if (edge.firstRow < edge.endRow) edges.push_back(edge);
 }
 
-void paintSpan(Pixel* row, const Canvas& canvas, long double left, long double right,
-               Pixel colour) {
-    const int begin = firstIndexAtOrAfter(left, canvas.left, canvas.right());
-    const int end = firstIndexAtOrAfter(right, canvas.left, canvas.right());
+void paintSpan(Pixel* row, int begin, int end, Pixel colour) {
     if (begin < end) std::fill(row + begin, row + end, colour);
 }
 
-// Paints the spans of one row from its crossings, sorted by x. The edges
-// right of the canvas were dropped, so a span still open after the last
-// crossing runs to the canvas's right side.
+// Paints the spans of one row from its crossings, sorted by column. The
+// edges right of the canvas were dropped, so a span still open after the
+// last crossing runs to the canvas's right side. Crossings that share a
+// column may come in either order: the spans between them are empty.
 void paintRow(Pixel* row, const Canvas& canvas, const std::vector<Crossing>& crossings,
               FillRule rule, Pixel colour) {
-    constexpr long double kBeyondRight = std::numeric_limits<long double>::infinity();
+    const int beyondRight = canvas.right();
     if (rule == FillRule::EvenOdd) {
         for (std::size_t i = 0; i < crossings.size(); i += 2) {
-            const long double right = i + 1 < crossings.size() ? crossings[i + 1].x : kBeyondRight;
-            paintSpan(row, canvas, crossings[i].x, right, colour);
+            const int right = i + 1 < crossings.size() ? crossings[i + 1].column : beyondRight;
+            paintSpan(row, crossings[i].column, right, colour);
         }
         return;
     }
     int winding = 0;
-    long double spanStart = 0;
+    int spanStart = 0;
     for (const Crossing& crossing : crossings) {
         const int before = winding;
         winding += crossing.direction;
         if (before == 0)
-            spanStart = crossing.x;
+            spanStart = crossing.column;
         else if (winding == 0)
-            paintSpan(row, canvas, spanStart, crossing.x, colour);
+            paintSpan(row, spanStart, crossing.column, colour);
     }
-    if (winding != 0) paintSpan(row, canvas, spanStart, kBeyondRight, colour);
+    if (winding != 0) paintSpan(row, spanStart, beyondRight, colour);
 }
 
 }  // namespace
@@ -138,9 +165,10 @@ void fillPolygon(Canvas canvas, std::span<const Contour> contours, FillRule rule
         std::erase_if(active, [y](const Edge* edge) { return edge->endRow <= y; });
 
         crossings.clear();
-        for (const Edge* edge : active) crossings.push_back({edge->crossingAt(y), edge->direction});
+        for (const Edge* edge : active)
+            crossings.push_back({edge->columnAt(y, canvas.left, canvas.right()), edge->direction});
         std::sort(crossings.begin(), crossings.end(),
-                  [](const Crossing& a, const Crossing& b) { return a.x < b.x; });
+                  [](const Crossing& a, const Crossing& b) { return a.column < b.column; });
         paintRow(canvas.row(y), canvas, crossings, rule, colour);
         ++y;
     }
