@@ -54,7 +54,7 @@ using raster::Pixel;
 constexpr int kAngles = 64;
 
 double angleAt(int index) {
-    // Starting off the axes keeps the first angle from being a special case.
+    // Starting off the axes keeps the first frame from being an axis-aligned one.
     return 0.1 + index * (2 * std::numbers::pi / kAngles);
 }
 
