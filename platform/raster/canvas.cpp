@@ -1,6 +1,7 @@
 #include "raster/canvas.h"
 
 #include <algorithm>
+#include <cwchar>
 
 namespace raster {
 
@@ -24,8 +25,14 @@ void fillRect(Canvas canvas, int left, int top, int right, int bottom, Pixel col
     top = std::max(top, canvas.top);
     right = std::min(right, canvas.right());
     bottom = std::min(bottom, canvas.bottom());
+    if (left >= right) return;
+    // The C library's wide-character fill is the fastest store loop the
+    // machine offers (it picks its vector width at run time); a wchar_t is
+    // a 32-bit pixel here.
+    static_assert(sizeof(wchar_t) == sizeof(Pixel));
     for (int y = top; y < bottom; ++y)
-        std::fill(canvas.row(y) + left, canvas.row(y) + right, colour);
+        std::wmemset(reinterpret_cast<wchar_t*>(canvas.row(y) + left),
+                     static_cast<wchar_t>(colour), static_cast<std::size_t>(right - left));
 }
 
 }  // namespace raster
