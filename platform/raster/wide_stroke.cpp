@@ -121,6 +121,10 @@ struct Capsule {
     double bandHalfWidth;
     int firstRow;
     int endRow;
+    // Consecutive segments of a figure share their joint's disc; only the
+    // first capsule of a run has its own disc at a, the rest take it from
+    // the capsule before (whose b it is), which paints the same pixels.
+    bool discAtA = true;
 
     static Capsule make(PointD a, PointD b, double radius, int canvasTop, int canvasBottom) {
         const double dx = b.x - a.x;
@@ -139,7 +143,7 @@ struct Capsule {
 
     Interval cutAt(double y) const {
         Interval cut;
-        addDisc(cut, a, y);
+        if (discAtA) addDisc(cut, a, y);
         addDisc(cut, b, y);
         addRectangle(cut, y);
         return cut;
@@ -197,14 +201,21 @@ struct ColumnRange {
 // off what lies more than the radius outside changes no canvas pixel, drops
 // segments that cannot touch the canvas, and keeps the arithmetic of the
 // rest far from overflow and from the rounding of huge coordinates.
-void addCapsule(std::vector<Capsule>& capsules, Canvas canvas, PointD a, PointD b, double radius) {
-    if (!isFinite(a) || !isFinite(b)) return;
+// Returns whether a capsule was added, so that the next segment knows
+// whether the joint's disc is there already.
+bool addCapsule(std::vector<Capsule>& capsules, Canvas canvas, PointD a, PointD b, double radius,
+                bool discAtA) {
+    if (!isFinite(a) || !isFinite(b)) return false;
     const double reach = radius + 1;
     const Box nearCanvas{canvas.left - reach, canvas.top - reach, canvas.right() + reach,
                          canvas.bottom() + reach};
-    if (!clipToBox(a, b, nearCanvas)) return;
-    const Capsule capsule = Capsule::make(a, b, radius, canvas.top, canvas.bottom());
+    // A cut end lies beyond the reach of every canvas pixel, and so would
+    // its disc.
+    if (!clipToBox(a, b, nearCanvas)) return false;
+    Capsule capsule = Capsule::make(a, b, radius, canvas.top, canvas.bottom());
+    capsule.discAtA = discAtA;
     if (capsule.firstRow < capsule.endRow) capsules.push_back(capsule);
+    return true;
 }
 
 // Rounds half up rather than away from zero, so that moving a figure by whole
@@ -232,10 +243,11 @@ void strokeWide(Canvas canvas, std::span<const Contour> contours, double width, 
     std::vector<Capsule> capsules;
     for (const Contour& contour : contours) {
         const std::vector<PointD>& points = contour.points;
+        bool jointDone = false;
         for (std::size_t i = 1; i < points.size(); ++i)
-            addCapsule(capsules, canvas, points[i - 1], points[i], radius);
+            jointDone = addCapsule(capsules, canvas, points[i - 1], points[i], radius, !jointDone);
         if (contour.closed && points.size() > 1)
-            addCapsule(capsules, canvas, points.back(), points.front(), radius);
+            addCapsule(capsules, canvas, points.back(), points.front(), radius, !jointDone);
     }
     if (capsules.empty()) return;
     std::sort(capsules.begin(), capsules.end(),
