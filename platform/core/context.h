@@ -54,6 +54,16 @@ inline DeviceContext* findDeviceContext(HDC handle) {
     return contexts[index - 1].get();
 }
 
+inline const Brush* findBrush(HGDIOBJ handle) {
+    Entry* entry = context().objects.find(handle);
+    return entry ? std::get_if<Brush>(&entry->object) : nullptr;
+}
+
+inline const Pen* findPen(HGDIOBJ handle) {
+    Entry* entry = context().objects.find(handle);
+    return entry ? std::get_if<Pen>(&entry->object) : nullptr;
+}
+
 }  // namespace gdi
 
 // Drops everything the layer holds (windows, classes, objects, timers,

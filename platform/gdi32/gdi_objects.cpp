@@ -15,16 +15,6 @@ ObjectTable& table() {
 
 }  // namespace
 
-const Brush* findBrush(HGDIOBJ handle) {
-    Entry* entry = table().find(handle);
-    return entry ? std::get_if<Brush>(&entry->object) : nullptr;
-}
-
-const Pen* findPen(HGDIOBJ handle) {
-    Entry* entry = table().find(handle);
-    return entry ? std::get_if<Pen>(&entry->object) : nullptr;
-}
-
 void markSelected(HGDIOBJ handle) {
     if (Entry* entry = table().find(handle)) ++entry->selections;
 }

@@ -28,8 +28,10 @@ struct Pen {
 
 // The object behind a handle, or null when the handle is not a live brush
 // (or pen) of ours.
-const Brush* findBrush(HGDIOBJ handle);
-const Pen* findPen(HGDIOBJ handle);
+// Defined in core/context.h, where the table is, so that drawing calls can
+// have them inline.
+inline const Brush* findBrush(HGDIOBJ handle);
+inline const Pen* findPen(HGDIOBJ handle);
 
 // Selection counts: an object selected into any device context cannot be
 // deleted.
