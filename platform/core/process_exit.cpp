@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "capture/gif_recording.h"
 #include "core/context.h"
 #include "core/trace.h"
 #include "gdi32/gdi_objects.h"
@@ -35,6 +36,9 @@ void reportError(std::string_view line) {
 
 void exitWithError(int code, std::string_view line) {
     reportError(line);
+    // What a recording holds so far was shown and is whole, as the trace
+    // is; one with no frame yet is dropped without a word.
+    if (context().recording && context().recording->frameCount() > 0) finishRecording(false);
     // The trace's own failure is reported already; it is not written again.
     if (trace::active()) finishTrace(code);
     std::exit(code);

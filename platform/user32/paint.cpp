@@ -5,13 +5,15 @@
 // while it is visible and not minimised; one with an empty client area
 // still gets it when invalidated. BeginPaint erases through WM_ERASEBKGND
 // when the region was marked for erasing and empties the region; EndPaint
-// presents the client area, and saves it when captures are on. What is
+// presents the client area, and saves and records it when captures and
+// recordings are on. What is
 // drawn between the two reaches only the region that was invalid.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
 #include "capture/frame_folder.h"
+#include "capture/gif_recording.h"
 #include "core/failures.h"
 #include "core/process_exit.h"
 #include "core/trace.h"
@@ -130,6 +132,7 @@ BOOL WINAPI EndPaint(HWND hWnd, const PAINTSTRUCT* lpPaint) {
         if (gdi::DeviceContext* context = gdi::findDeviceContext(window->dc)) context->clip.reset();
         if (window->ownsBackendWindow) desktop().backend->present(window->framebuffer.canvas());
         saveCapture(*window);
+        if (window->ownsBackendWindow) recordPresentedFrame(window->framebuffer.canvas());
     }
     return call.result(TRUE);
 }
