@@ -8,6 +8,7 @@
 #include "core/context.h"
 #include "core/trace.h"
 #include "gdi32/gdi_objects.h"
+#include "session/progress.h"
 
 namespace platform {
 
@@ -19,6 +20,7 @@ void finishTrace(int code) {
 }
 
 void reportError(std::string_view line) {
+    session::breakProgressLine();
     std::string text = context().program.empty() ? "" : context().program + ": ";
     for (unsigned char c : line) {
         if (c < 0x20 || c == 0x7F) {

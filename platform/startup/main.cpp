@@ -14,6 +14,7 @@
 #include "core/settings.h"
 #include "core/signals.h"
 #include "core/trace.h"
+#include "session/progress.h"
 #include "session/session.h"
 #include "startup/choose_backend.h"
 #include "user32/desktop.h"
@@ -53,6 +54,7 @@ int main(int argc, char** argv) {
     }
     const int result = WinMain(makeHandle<HINSTANCE>(HandleKind::Instance, 0), nullptr,
                                commandLine.data(), settings.showCommand);
+    session::endProgress();
     if (!state.captureDir.empty()) reportEarlierFrames(state.captureDir, state.captureCount);
     finishRecording(true);
     finishTrace(result);
