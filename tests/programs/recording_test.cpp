@@ -207,4 +207,33 @@ TEST_F(Recording, AKilledRunLeavesNoHalfRecording) {
     }
 }
 
+// The README's pictures are what the programs draw now: each is, frame for
+// frame, the ten seconds the `pictures` target records.
+TEST_F(Recording, TheReadmePicturesAreCurrent) {
+    const std::pair<const char*, int> programs[] = {
+        {"gridspin", 100}, {"meshtilt", 100}, {"wavetilt", 100}, {"cloverspin", 200}};
+    for (const auto& [program, ticks] : programs) {
+        SCOPED_TRACE(program);
+        const fs::path fresh = dir / (std::string(program) + ".gif");
+        const ProgramRun result = runProgram(program,
+                                             {{"PLATFORM_SCRIPT", "ticks " + std::to_string(ticks)},
+                                              {"PLATFORM_RECORD", fresh.string()},
+                                              {"PLATFORM_TRACE", ""}},
+                                             dir);
+        ASSERT_EQ(result.exitCode, 0) << result.errorOutput;
+        const Gif now = readGif(fresh);
+        const Gif committed = readGif(fs::path(DOCS_DIR) / (std::string(program) + ".gif"));
+        ASSERT_EQ(committed.error, "");
+        ASSERT_EQ(committed.frames.size(), now.frames.size())
+            << "remake them with: cmake --build --preset release --target pictures";
+        for (std::size_t n = 0; n < now.frames.size(); ++n) {
+            EXPECT_EQ(committed.frames[n].delay, now.frames[n].delay) << "frame " << n + 1;
+            EXPECT_TRUE(committed.frames[n].picture.pixels == now.frames[n].picture.pixels)
+                << "frame " << n + 1
+                << " differs; remake the pictures with: cmake --build --preset release --target "
+                   "pictures";
+        }
+    }
+}
+
 }  // namespace
