@@ -92,6 +92,8 @@ void setRecordingInProgress(const OutputFile* file) {
 void endBySignal(int signal) {
     for (const OutputFile* file : {captureInProgress, recordingInProgress})
         if (file && *file->temporaryName()) unlink(file->temporaryName());
+    // The progress line is ended, so that the shell's prompt starts a line.
+    if (context().session.progress.lineOpen) writeAll(STDERR_FILENO, "\n", 1);
     trace::TraceState& trace = context().trace;
     if (trace.file) {
         const int fd = trace.file->descriptor();

@@ -86,13 +86,6 @@ void expectInstalledTree(const fs::path& usr, const fs::path& dir) {
                       program + "\nComment=" + caption + "\nExec=" + program + "\nIcon=" + program +
                       "\nTerminal=false\n"
                       "Categories=Education;Graphics;\n");
-        if (onPath("desktop-file-validate")) {
-            // Two main categories earn a hint, which is no fault.
-            const Command valid = runCommand({"desktop-file-validate", entry.string()});
-            EXPECT_EQ(valid.exitCode, 0) << valid.output;
-            EXPECT_EQ(valid.output.find("error:"), std::string::npos) << valid.output;
-            EXPECT_EQ(valid.output.find("warning:"), std::string::npos) << valid.output;
-        }
         for (int size : kIconSizes) {
             const std::string folder = std::to_string(size) + "x" + std::to_string(size);
             const auto icon = testing_support::readPng(usr / "share" / "icons" / "hicolor" /
@@ -135,6 +128,23 @@ TEST_F(Installing, CmakeInstallPutsProgramsEntriesAndIconsInThePrefix) {
     for (const auto& entry : fs::recursive_directory_iterator(prefix))
         if (entry.is_regular_file()) ++files;
     EXPECT_EQ(files, 4 + 4 + 4 * 4);
+}
+
+TEST_F(Installing, TheInstalledDesktopEntriesAreValid) {
+    if (!onPath("desktop-file-validate")) GTEST_SKIP() << "desktop-file-validate is not installed";
+    const fs::path prefix = dir / "prefix";
+    const Command install =
+        runCommand({CMAKE_COMMAND, "--install", BUILD_DIR, "--prefix", prefix.string()});
+    ASSERT_EQ(install.exitCode, 0) << install.output;
+    for (const auto& [program, caption] : kCaptions) {
+        SCOPED_TRACE(program);
+        const fs::path entry = prefix / "share" / "applications" / (program + ".desktop");
+        // Two main categories earn a hint, which is no fault.
+        const Command valid = runCommand({"desktop-file-validate", entry.string()});
+        EXPECT_EQ(valid.exitCode, 0) << valid.output;
+        EXPECT_EQ(valid.output.find("error:"), std::string::npos) << valid.output;
+        EXPECT_EQ(valid.output.find("warning:"), std::string::npos) << valid.output;
+    }
 }
 
 TEST_F(Installing, TheDebianPackageHoldsThemAndDependsOnTheirLibraries) {

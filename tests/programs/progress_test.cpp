@@ -6,7 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -29,9 +31,11 @@ struct TerminalRun {
 };
 
 // Runs the program with standard error (and output) on a new
-// pseudo-terminal.
+// pseudo-terminal; with `interrupt`, sends it SIGINT once the progress line
+// has shown.
 TerminalRun runOnTerminal(const std::string& program,
-                          const std::map<std::string, std::string>& settings) {
+                          const std::map<std::string, std::string>& settings,
+                          bool interrupt = false) {
     TerminalRun run;
     int master = -1;
     const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
@@ -55,6 +59,10 @@ TerminalRun runOnTerminal(const std::string& program,
         const ssize_t got = read(master, buffer, sizeof buffer);
         if (got > 0) {
             run.screen.append(buffer, static_cast<std::size_t>(got));
+            if (interrupt && run.screen.find(" ticks, ") != std::string::npos) {
+                kill(pid, SIGINT);
+                interrupt = false;
+            }
             continue;
         }
         if (got < 0 && errno == EINTR) continue;
@@ -140,6 +148,19 @@ TEST_F(Progress, AnErrorAfterTheLineStartsALineOfItsOwn) {
         "\r\nmeshtilt: PLATFORM_SCRIPT: capture: " + (dir / "missing" / "x.png").string() +
         ": No such file or directory\r\n";
     EXPECT_TRUE(run.screen.ends_with("\x1b[K" + error)) << run.screen.substr(0, 400);
+}
+
+// A run ended by a signal while the line shows ends the line, so that the
+// shell's prompt starts on a line of its own.
+TEST_F(Progress, ASignalEndsTheLine) {
+    const TerminalRun run = runOnTerminal("meshtilt", settings(ticksFor(10.0)), true);
+    EXPECT_EQ(run.exitCode, 128 + SIGINT);
+    EXPECT_TRUE(run.screen.starts_with("\rmeshtilt: ")) << run.screen.substr(0, 200);
+    // However far the line had been written when the signal came, the
+    // terminal's one newline ends it.
+    EXPECT_TRUE(run.screen.ends_with("\r\n"))
+        << run.screen.substr(run.screen.size() > 200 ? run.screen.size() - 200 : 0);
+    EXPECT_EQ(std::count(run.screen.begin(), run.screen.end(), '\n'), 1);
 }
 
 }  // namespace

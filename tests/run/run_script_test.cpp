@@ -105,13 +105,19 @@ exit $status
 )");
 }
 
-// The checkout's files without its builds and outputs.
+// The checkout's files without its builds, its outputs and the README's
+// pictures, which nothing here looks at.
 void copyCheckout(const fs::path& from, const fs::path& to) {
     fs::create_directories(to);
     for (const auto& entry : fs::directory_iterator(from)) {
         const std::string name = entry.path().filename().string();
         if (name == "build" || name == "captures" || name == "recordings" || name == ".git")
             continue;
+        if (name == "docs") {
+            fs::create_directories(to / name);
+            fs::copy(entry.path() / "CMakeLists.txt", to / name / "CMakeLists.txt");
+            continue;
+        }
         fs::copy(entry.path(), to / name,
                  fs::copy_options::recursive | fs::copy_options::copy_symlinks);
     }
@@ -162,7 +168,8 @@ class RunScript : public ::testing::Test {
     // Starts `run ARGS` in `cwd` with the machine's environment less any
     // display and PLATFORM_ setting, plus `settings`.
     pid_t start(const std::vector<std::string>& args, const fs::path& cwd,
-                std::map<std::string, std::string> settings, const std::string& name) {
+                std::map<std::string, std::string> settings, const std::string& name,
+                fs::path script = {}) {
         settings["PATH"] = (dir / "bin").string() + ":/usr/local/bin:/usr/bin:/bin";
         settings["STUB_LOG"] = log.string();
         settings["STUB_DIR"] = dir.string();
@@ -178,7 +185,8 @@ class RunScript : public ::testing::Test {
             environment.push_back(text);
         }
         for (const auto& [key, value] : settings) environment.push_back(key + "=" + value);
-        std::vector<std::string> argv{"/bin/bash", (clone / "run").string()};
+        std::vector<std::string> argv{"/bin/bash",
+                                      (script.empty() ? clone / "run" : script).string()};
         argv.insert(argv.end(), args.begin(), args.end());
 
         const std::string out = (dir / (name + ".out")).string();
@@ -223,8 +231,10 @@ class RunScript : public ::testing::Test {
     }
 
     ScriptRun run(const std::vector<std::string>& args,
-                  std::map<std::string, std::string> settings = {}, fs::path cwd = {}) {
-        const pid_t pid = start(args, cwd.empty() ? user : cwd, std::move(settings), "run");
+                  std::map<std::string, std::string> settings = {}, fs::path cwd = {},
+                  fs::path script = {}) {
+        const pid_t pid =
+            start(args, cwd.empty() ? user : cwd, std::move(settings), "run", std::move(script));
         return finish(pid, "run");
     }
 
@@ -327,17 +337,25 @@ TEST_F(RunScript, TheProgramRunsFromTheUsersFolder) {
         const char* what;
         std::vector<std::string> args;
         fs::path cwd;
-        std::string shown;  // the recording's path as ./run prints it
+        std::string shown;     // the recording's path as ./run prints it
+        fs::path script = {};  // ./run by another name
     };
+    fs::create_directories(dir / "elsewhere");
+    fs::create_symlink(clone / "run", dir / "elsewhere" / "run");
     const Case cases[] = {
         {"a recording of their own", {"--record", "out.gif", "meshtilt"}, user, "out.gif"},
         {"from the checkout itself", {"meshtilt"}, clone, "captures/meshtilt.gif"},
         {"from elsewhere", {"meshtilt"}, user, (clone / "captures" / "meshtilt.gif").string()},
         {"from the root folder", {"meshtilt"}, "/", (clone / "captures" / "meshtilt.gif").string()},
+        {"through a link to ./run",
+         {"meshtilt"},
+         user,
+         (clone / "captures" / "meshtilt.gif").string(),
+         dir / "elsewhere" / "run"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const ScriptRun result = run(c.args, {}, c.cwd);
+        const ScriptRun result = run(c.args, {}, c.cwd, c.script);
         ASSERT_EQ(result.exitCode, 0) << result.errors;
         const std::vector<std::string> lines = saysOf(result.output);
         ASSERT_EQ(lines.size(), 2u) << result.output;
