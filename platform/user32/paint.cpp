@@ -5,8 +5,7 @@
 // while it is visible and not minimised; one with an empty client area
 // still gets it when invalidated. BeginPaint erases through WM_ERASEBKGND
 // when the region was marked for erasing and empties the region; EndPaint
-// presents the client area, and saves and records it when captures and
-// recordings are on. What is
+// presents the client area, and saves it when captures are on. What is
 // drawn between the two reaches only the region that was invalid.
 #include <algorithm>
 #include <cstdio>
@@ -132,6 +131,7 @@ BOOL WINAPI EndPaint(HWND hWnd, const PAINTSTRUCT* lpPaint) {
         if (gdi::DeviceContext* context = gdi::findDeviceContext(window->dc)) context->clip.reset();
         if (window->ownsBackendWindow) desktop().backend->present(window->framebuffer.canvas());
         saveCapture(*window);
+        // The recording takes what the window system was shown.
         if (window->ownsBackendWindow) recordPresentedFrame(window->framebuffer.canvas());
     }
     return call.result(TRUE);
