@@ -3,9 +3,10 @@
 // user32's desktop (classes, windows, the queue, timers, the backend), the
 // GDI handle table and the device contexts, the scripted session, the
 // operations made to fail, the trace and the recording all live here, for
-// the one thread that uses the layer. Each area reaches its own part through an accessor
-// of its own (desktop(), the object table, ...); reset() starts the whole
-// layer again from clean, as a new process would find it.
+// the one thread that uses the layer. Each area reaches its own part
+// through an accessor of its own (desktop(), the object table, ...);
+// reset() starts the whole layer again from clean, as a new process would
+// find it.
 #pragma once
 
 #include <memory>
