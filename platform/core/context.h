@@ -2,16 +2,18 @@
 //
 // user32's desktop (classes, windows, the queue, timers, the backend), the
 // GDI handle table and the device contexts, the scripted session, the
-// operations made to fail and the trace all live here, for the one thread
-// that uses the layer. Each area reaches its own part through an accessor
-// of its own (desktop(), the object table, ...); reset() starts the whole
-// layer again from clean, as a new process would find it.
+// operations made to fail, the trace and the recording all live here, for
+// the one thread that uses the layer. Each area reaches its own part
+// through an accessor of its own (desktop(), the object table, ...);
+// reset() starts the whole layer again from clean, as a new process would
+// find it.
 #pragma once
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "capture/gif_recording.h"
 #include "core/handles.h"
 #include "core/operations.h"
 #include "core/trace_state.h"
@@ -28,6 +30,9 @@ struct Context {
     // The trace comes first, so that it is closed last: windows destroyed
     // with the context can still write to it.
     trace::TraceState trace;
+    // The GIF of the run (PLATFORM_RECORD), if one is being made; dropped
+    // unfinished, it leaves no file.
+    std::unique_ptr<GifRecording> recording;
     OperationSet failing;
     gdi::ObjectTable objects;
     std::vector<std::unique_ptr<gdi::DeviceContext>> deviceContexts;

@@ -4,9 +4,11 @@
 #include <cstdlib>
 #include <string>
 
+#include "capture/gif_recording.h"
 #include "core/context.h"
 #include "core/trace.h"
 #include "gdi32/gdi_objects.h"
+#include "session/progress.h"
 
 namespace platform {
 
@@ -18,6 +20,7 @@ void finishTrace(int code) {
 }
 
 void reportError(std::string_view line) {
+    session::breakProgressLine();
     std::string text = context().program.empty() ? "" : context().program + ": ";
     for (unsigned char c : line) {
         if (c < 0x20 || c == 0x7F) {
@@ -35,6 +38,9 @@ void reportError(std::string_view line) {
 
 void exitWithError(int code, std::string_view line) {
     reportError(line);
+    // What a recording holds so far was shown and is whole, as the trace
+    // is; one with no frame yet is dropped without a word.
+    if (context().recording && context().recording->frameCount() > 0) finishRecording(false);
     // The trace's own failure is reported already; it is not written again.
     if (trace::active()) finishTrace(code);
     std::exit(code);

@@ -84,6 +84,7 @@ bool readSettings(Settings& settings, std::string& error) {
     }
     if (const char* value = variable("PLATFORM_TRACE")) settings.tracePath = value;
     if (const char* value = variable("PLATFORM_CAPTURE")) settings.captureDir = value;
+    if (const char* value = variable("PLATFORM_RECORD")) settings.recordPath = value;
     return true;
 }
 

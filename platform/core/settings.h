@@ -8,6 +8,7 @@
 //   PLATFORM_FAIL     operations that fail when called (see failures.h)
 //   PLATFORM_TRACE    the trace file (see trace.h)
 //   PLATFORM_CAPTURE  a folder for every presented frame as PNG
+//   PLATFORM_RECORD   an animated GIF of every presented frame
 #pragma once
 
 #include <optional>
@@ -28,6 +29,7 @@ struct Settings {
     std::string failing;
     std::string tracePath;
     std::string captureDir;
+    std::string recordPath;
 };
 
 // Reads the settings from the environment. False, with `error` one line

@@ -14,6 +14,7 @@ namespace platform {
 namespace {
 
 const OutputFile* captureInProgress = nullptr;
+const OutputFile* recordingInProgress = nullptr;
 
 constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
@@ -84,9 +85,15 @@ void setCaptureInProgress(const OutputFile* file) {
     captureInProgress = file;
 }
 
+void setRecordingInProgress(const OutputFile* file) {
+    recordingInProgress = file;
+}
+
 void endBySignal(int signal) {
-    if (captureInProgress && *captureInProgress->temporaryName())
-        unlink(captureInProgress->temporaryName());
+    for (const OutputFile* file : {captureInProgress, recordingInProgress})
+        if (file && *file->temporaryName()) unlink(file->temporaryName());
+    // The progress line is ended, so that the shell's prompt starts a line.
+    if (context().session.progress.lineOpen) writeAll(STDERR_FILENO, "\n", 1);
     trace::TraceState& trace = context().trace;
     if (trace.file) {
         const int fd = trace.file->descriptor();

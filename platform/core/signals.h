@@ -3,9 +3,9 @@
 //
 // A run they end finishes its trace with a last line that says so
 // (`# exit 143 on SIGTERM, N GDI objects left`) and gives it its final
-// name, removes a capture it was writing, and then dies of the signal as
-// it would have without the layer, so that its parent sees exit code
-// 128 + N. The handler uses only async-signal-safe calls; when the signal
+// name, removes a capture or a recording it was writing, and then dies of
+// the signal as it would have without the layer, so that its parent sees
+// exit code 128 + N. The handler uses only async-signal-safe calls; when the signal
 // arrives while the trace is being changed, it waits until the change is
 // complete.
 #pragma once
@@ -18,6 +18,9 @@ void installSignalHandlers();
 
 // The capture being written, if any, which a signal must not leave behind.
 void setCaptureInProgress(const OutputFile* file);
+// The recording being written, if any: a signal removes its temporary
+// file, so that a killed run never leaves half a GIF under the final name.
+void setRecordingInProgress(const OutputFile* file);
 
 // Finishes as described above; for the trace to call once it is consistent
 // again.

@@ -8,6 +8,7 @@
 #include "core/context.h"
 #include "core/process_exit.h"
 #include "core/trace.h"
+#include "session/progress.h"
 #include "session/user_actions.h"
 #include "user32/desktop.h"
 
@@ -141,6 +142,7 @@ void advance() {
         if (session.next == session.steps.size()) {
             if (!session.closedAtEnd) {
                 session.closedAtEnd = true;
+                endProgress();
                 if (Window* window = mainWindow()) closeAsUser(*window);
             }
             return;
@@ -175,6 +177,7 @@ void start(std::vector<ScriptStep> steps) {
     current() = SessionState{};
     current().scripted = true;
     current().steps = std::move(steps);
+    startProgress();
 }
 
 Pace pace(bool idle) {
@@ -182,6 +185,7 @@ Pace pace(bool idle) {
     if (!session.scripted) return {};
     if (idle) giveUpWaiting();
     advance();
+    showProgress();
     if (session.deadline != INT64_MAX && desktop().backend->now() >= session.deadline)
         fail(describe(session.steps[session.next - 1]) +
              ": the window system did not carry it out within " +

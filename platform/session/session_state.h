@@ -1,6 +1,7 @@
 // A scripted session's progress, kept in the layer's context.
 #pragma once
 
+#include <chrono>
 #include <climits>
 #include <cstdint>
 #include <vector>
@@ -8,6 +9,17 @@
 #include "session/script.h"
 
 namespace platform::session {
+
+// The progress line (progress.h).
+struct ProgressState {
+    bool terminal = false;  // standard error is one
+    std::chrono::steady_clock::time_point started;
+    std::chrono::steady_clock::time_point nextUpdate;
+    unsigned long long totalTicks = 0;
+    bool shown = false;     // the line has been written at least once
+    bool lineOpen = false;  // the cursor is at the end of the line, not below it
+    bool ended = false;
+};
 
 struct SessionState {
     bool scripted = false;
@@ -19,6 +31,7 @@ struct SessionState {
     bool closedAtEnd = false;
     // When the current step must be done by, on the backend's clock.
     std::int64_t deadline = INT64_MAX;
+    ProgressState progress;
 };
 
 }  // namespace platform::session

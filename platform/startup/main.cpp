@@ -7,12 +7,14 @@
 #include <string>
 
 #include "capture/frame_folder.h"
+#include "capture/gif_recording.h"
 #include "core/context.h"
 #include "core/handles.h"
 #include "core/process_exit.h"
 #include "core/settings.h"
 #include "core/signals.h"
 #include "core/trace.h"
+#include "session/progress.h"
 #include "session/session.h"
 #include "startup/choose_backend.h"
 #include "user32/desktop.h"
@@ -30,6 +32,10 @@ int main(int argc, char** argv) {
     if (!readSettings(settings, error)) exitWithError(2, error);
     if (!settings.tracePath.empty() && !trace::openFile(settings.tracePath, error))
         exitWithError(2, "PLATFORM_TRACE: " + error);
+    if (!settings.recordPath.empty()) {
+        context().recording = GifRecording::open(settings.recordPath, error);
+        if (!context().recording) exitWithError(2, "PLATFORM_RECORD: " + error);
+    }
     Desktop& state = desktop();
     if (!settings.captureDir.empty()) {
         if (!prepareCaptureFolder(settings.captureDir, error))
@@ -48,7 +54,9 @@ int main(int argc, char** argv) {
     }
     const int result = WinMain(makeHandle<HINSTANCE>(HandleKind::Instance, 0), nullptr,
                                commandLine.data(), settings.showCommand);
+    session::endProgress();
     if (!state.captureDir.empty()) reportEarlierFrames(state.captureDir, state.captureCount);
+    finishRecording(true);
     finishTrace(result);
     state.backend.reset();
     return result;

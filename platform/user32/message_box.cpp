@@ -9,6 +9,7 @@
 #include "core/failures.h"
 #include "core/text.h"
 #include "core/trace.h"
+#include "session/progress.h"
 #include "user32/desktop.h"
 
 using namespace platform;
@@ -19,9 +20,10 @@ int WINAPI MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
     if (failing(Operation::MessageBoxA)) return call.result(0);
     const std::string caption = utf8FromCp1250(lpCaption ? lpCaption : "Error");
     const std::string text = utf8FromCp1250(lpText ? lpText : "");
-    if (context().session.scripted)
+    if (context().session.scripted) {
+        session::breakProgressLine();
         std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
-    else
+    } else
         desktop().backend->messageBox(caption, text, uType);
     return call.result(IDOK);
 }

@@ -12,6 +12,7 @@
 #include <cstdlib>
 
 #include "capture/frame_folder.h"
+#include "capture/gif_recording.h"
 #include "core/failures.h"
 #include "core/process_exit.h"
 #include "core/trace.h"
@@ -131,6 +132,8 @@ BOOL WINAPI EndPaint(HWND hWnd, const PAINTSTRUCT* lpPaint) {
             gdi::setClip(*context, std::nullopt);
         if (window->ownsBackendWindow) desktop().backend->present(window->framebuffer.canvas());
         saveCapture(*window);
+        // The recording takes what the window system was shown.
+        if (window->ownsBackendWindow) recordPresentedFrame(window->framebuffer.canvas());
     }
     return call.result(TRUE);
 }

@@ -17,7 +17,7 @@ namespace {
 
 constexpr const char* kVariables[] = {"PLATFORM_BACKEND", "PLATFORM_SCRIPT", "PLATFORM_CLIENT",
                                       "PLATFORM_SHOW",    "PLATFORM_FAIL",   "PLATFORM_TRACE",
-                                      "PLATFORM_CAPTURE"};
+                                      "PLATFORM_CAPTURE", "PLATFORM_RECORD"};
 
 // Each test starts and ends with none of the layer's variables set and no
 // operation made to fail.
@@ -51,6 +51,7 @@ TEST_F(SettingsTest, NothingSetGivesTheDefaults) {
     EXPECT_EQ(settings.showCommand, 1);
     EXPECT_TRUE(settings.tracePath.empty());
     EXPECT_TRUE(settings.captureDir.empty());
+    EXPECT_TRUE(settings.recordPath.empty());
     EXPECT_TRUE(failingOperations().none());
 }
 
@@ -138,9 +139,11 @@ TEST_F(SettingsTest, GoodValuesAreReadRight) {
     std::string error;
     setenv("PLATFORM_TRACE", "/tmp/t.txt", 1);
     setenv("PLATFORM_CAPTURE", "frames", 1);
+    setenv("PLATFORM_RECORD", "runs/spin.gif", 1);
     ASSERT_TRUE(readSettings(settings, error)) << error;
     EXPECT_EQ(settings.tracePath, "/tmp/t.txt");
     EXPECT_EQ(settings.captureDir, "frames");
+    EXPECT_EQ(settings.recordPath, "runs/spin.gif");
 }
 
 TEST_F(SettingsTest, FailingOperationsAreTheOnesNamed) {

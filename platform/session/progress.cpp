@@ -1,0 +1,94 @@
+#include "session/progress.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include "core/context.h"
+#include "user32/desktop.h"
+
+namespace platform::session {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A session shorter than this is over before anyone would wonder.
+constexpr auto kQuietStart = std::chrono::seconds(1);
+constexpr auto kUpdateEvery = std::chrono::milliseconds(100);
+
+ProgressState& progress() {
+    return context().session.progress;
+}
+
+std::string plural(unsigned long long count, const char* word) {
+    return std::to_string(count) + " " + word + (count == 1 ? "" : "s");
+}
+
+std::string describe() {
+    const ProgressState& state = progress();
+    const Context& layer = context();
+    const unsigned long long ticks =
+        std::min<unsigned long long>(layer.desktop.timerMessages, state.totalTicks);
+    std::string line =
+        layer.program + ": " + std::to_string(ticks) + " of " + plural(state.totalTicks, "tick");
+    const std::string& folder = layer.desktop.captureDir;
+    if (layer.recording && !folder.empty())
+        line += ", " + plural(layer.desktop.captureCount, "frame") + " to " + folder + "/ and " +
+                std::to_string(layer.recording->frameCount()) + " to " + layer.recording->path();
+    else if (layer.recording)
+        line += ", " + plural(layer.recording->frameCount(), "frame") + " to " +
+                layer.recording->path();
+    else if (!folder.empty())
+        line += ", " + plural(layer.desktop.captureCount, "frame") + " to " + folder + "/";
+    return line;
+}
+
+// Rewrites the line from its start; the terminal clears what a longer line
+// before it left.
+void write(const std::string& line, bool end) {
+    const std::string text = "\r" + line + "\x1b[K" + (end ? "\n" : "");
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    std::fflush(stderr);
+    progress().lineOpen = !end;
+}
+
+}  // namespace
+
+void startProgress() {
+    ProgressState& state = progress();
+    state = ProgressState{};
+    state.terminal = isatty(STDERR_FILENO) == 1;
+    state.started = Clock::now();
+    for (const ScriptStep& step : context().session.steps)
+        if (step.kind == ScriptStep::Kind::Ticks)
+            state.totalTicks += static_cast<unsigned long long>(step.count);
+}
+
+void showProgress() {
+    ProgressState& state = progress();
+    if (!state.terminal || state.ended) return;
+    const Clock::time_point now = Clock::now();
+    if (now < state.started + kQuietStart || now < state.nextUpdate) return;
+    state.shown = true;
+    state.nextUpdate = now + kUpdateEvery;
+    write(describe(), false);
+}
+
+void endProgress() {
+    ProgressState& state = progress();
+    if (state.ended) return;
+    state.ended = true;
+    if (state.shown) write(describe(), true);
+}
+
+void breakProgressLine() {
+    ProgressState& state = progress();
+    if (!state.lineOpen) return;
+    std::fputc('\n', stderr);
+    state.lineOpen = false;
+}
+
+}  // namespace platform::session

@@ -1,0 +1,200 @@
+// Installing the programs: `cmake --install` of this build into a scratch
+// prefix, and the Debian package `cpack -G DEB` makes of it, looked at with
+// dpkg-deb, checked against the machine's packages by apt-get, unpacked
+// into a scratch root and run from there. Both reuse what this build has
+// made, so neither builds anything.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "gif_image.h"
+#include "png_image.h"
+#include "program_run.h"
+#include "test_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Command {
+    int exitCode = -1;
+    std::string output;  // standard output and error together
+};
+
+std::string quoted(const std::string& word) {
+    std::string text = "'";
+    for (char c : word) text += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return text + "'";
+}
+
+Command runCommand(const std::vector<std::string>& argv) {
+    std::string line;
+    for (const std::string& word : argv) line += quoted(word) + " ";
+    line += "2>&1";
+    Command result;
+    FILE* pipe = popen(line.c_str(), "r");
+    if (!pipe) return result;
+    char buffer[4096];
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        result.output.append(buffer, got);
+    const int status = pclose(pipe);
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+bool onPath(const std::string& tool) {
+    return runCommand({"sh", "-c", "command -v " + tool}).exitCode == 0;
+}
+
+std::string contents(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Each program's caption, as the desktop entry's comment gives it: UTF-8.
+const std::map<std::string, std::string> kCaptions = {
+    {"gridspin", "Zadanie 3.1 - Obr\xC3\xB3t siatki 50 x 50"},
+    {"cloverspin", "Zadanie 3.2 - Obr\xC3\xB3t koniczyny"},
+    {"meshtilt", "Zadanie 3.3a - Siatka 3D"},
+    {"wavetilt", "Zadanie 3.3b - Fala 3D"},
+};
+const int kIconSizes[] = {48, 64, 128, 256};
+
+// What an installed tree under `usr` must hold, and a headless run of its
+// gridspin.
+void expectInstalledTree(const fs::path& usr, const fs::path& dir) {
+    for (const auto& [program, caption] : kCaptions) {
+        SCOPED_TRACE(program);
+        const fs::path binary = usr / "bin" / program;
+        EXPECT_TRUE(fs::is_regular_file(binary));
+        EXPECT_NE(fs::status(binary).permissions() & fs::perms::others_exec, fs::perms::none);
+
+        const fs::path entry = usr / "share" / "applications" / (program + ".desktop");
+        EXPECT_EQ(contents(entry),
+                  "[Desktop Entry]\n"
+                  "Type=Application\n"
+                  "Name=" +
+                      program + "\nComment=" + caption + "\nExec=" + program + "\nIcon=" + program +
+                      "\nTerminal=false\n"
+                      "Categories=Education;Graphics;\n");
+        for (int size : kIconSizes) {
+            const std::string folder = std::to_string(size) + "x" + std::to_string(size);
+            const auto icon = testing_support::readPng(usr / "share" / "icons" / "hicolor" /
+                                                       folder / "apps" / (program + ".png"));
+            EXPECT_EQ(icon.width, size) << folder;
+            EXPECT_EQ(icon.height, size) << folder;
+        }
+    }
+    // The clover's icon is the middle of its own frame: its corner is the
+    // frame's background, its middle the clover's fill.
+    const auto clover =
+        testing_support::readPng(usr / "share/icons/hicolor/256x256/apps/cloverspin.png");
+    ASSERT_EQ(clover.width, 256);
+    EXPECT_NE(clover.at(0, 0), clover.at(128, 128));
+    EXPECT_EQ(clover.at(0, 0), clover.at(255, 255));
+
+    const fs::path gif = dir / "installed.gif";
+    const Command run =
+        runCommand({"env", "-u", "DISPLAY", "PLATFORM_BACKEND=headless", "PLATFORM_SCRIPT=ticks 5",
+                    "PLATFORM_RECORD=" + gif.string(), (usr / "bin" / "gridspin").string()});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(testing_support::readGif(gif).frames.size(), 6u);
+}
+
+class Installing : public ::testing::Test {
+  protected:
+    void SetUp() override { dir = testing_support::currentTestDir(); }
+    fs::path dir;
+};
+
+TEST_F(Installing, CmakeInstallPutsProgramsEntriesAndIconsInThePrefix) {
+    const fs::path prefix = dir / "prefix";
+    const Command install =
+        runCommand({CMAKE_COMMAND, "--install", BUILD_DIR, "--prefix", prefix.string()});
+    ASSERT_EQ(install.exitCode, 0) << install.output;
+    expectInstalledTree(prefix, dir);
+    // Nothing else: the tests, the benchmarks and the helpers stay in the
+    // build.
+    int files = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(prefix))
+        if (entry.is_regular_file()) ++files;
+    EXPECT_EQ(files, 4 + 4 + 4 * 4);
+}
+
+TEST_F(Installing, TheInstalledDesktopEntriesAreValid) {
+    if (!onPath("desktop-file-validate")) GTEST_SKIP() << "desktop-file-validate is not installed";
+    const fs::path prefix = dir / "prefix";
+    const Command install =
+        runCommand({CMAKE_COMMAND, "--install", BUILD_DIR, "--prefix", prefix.string()});
+    ASSERT_EQ(install.exitCode, 0) << install.output;
+    for (const auto& [program, caption] : kCaptions) {
+        SCOPED_TRACE(program);
+        const fs::path entry = prefix / "share" / "applications" / (program + ".desktop");
+        // Two main categories earn a hint, which is no fault.
+        const Command valid = runCommand({"desktop-file-validate", entry.string()});
+        EXPECT_EQ(valid.exitCode, 0) << valid.output;
+        EXPECT_EQ(valid.output.find("error:"), std::string::npos) << valid.output;
+        EXPECT_EQ(valid.output.find("warning:"), std::string::npos) << valid.output;
+    }
+}
+
+TEST_F(Installing, TheDebianPackageHoldsThemAndDependsOnTheirLibraries) {
+    for (const char* tool : {"dpkg-deb", "dpkg-shlibdeps", "file"})
+        if (!onPath(tool)) GTEST_SKIP() << tool << " is not installed";
+    const fs::path out = dir / "package";
+    const Command pack = runCommand({CPACK_COMMAND, "-G", "DEB", "-B", out.string(), "--config",
+                                     std::string(BUILD_DIR) + "/CPackConfig.cmake"});
+    ASSERT_EQ(pack.exitCode, 0) << pack.output;
+    std::vector<fs::path> debs;
+    for (const auto& entry : fs::directory_iterator(out))
+        if (entry.path().extension() == ".deb") debs.push_back(entry.path());
+    ASSERT_EQ(debs.size(), 1u);
+    const std::string deb = debs[0].string();
+    EXPECT_TRUE(debs[0].filename().string().starts_with("transform-exercises_")) << deb;
+
+    const Command info = runCommand({"dpkg-deb", "--info", deb});
+    ASSERT_EQ(info.exitCode, 0) << info.output;
+    EXPECT_NE(info.output.find(" Package: transform-exercises\n"), std::string::npos);
+    EXPECT_NE(info.output.find(" Section: education\n"), std::string::npos);
+    // The libraries the programs link, as dpkg-shlibdeps names them.
+    const Command depends = runCommand({"dpkg-deb", "--field", deb, "Depends"});
+    for (const char* library :
+         {"libc6 (", "libgif7 (", "libpng16-16 (", "libsdl2-2.0-0 (", "libstdc++6 (", "libx11-6"})
+        EXPECT_NE(depends.output.find(library), std::string::npos) << depends.output;
+
+    const Command listing = runCommand({"dpkg-deb", "--contents", deb});
+    ASSERT_EQ(listing.exitCode, 0) << listing.output;
+    for (const char* path : {" ./usr/bin/gridspin\n", " ./usr/bin/cloverspin\n",
+                             " ./usr/share/applications/wavetilt.desktop\n",
+                             " ./usr/share/icons/hicolor/48x48/apps/meshtilt.png\n"})
+        EXPECT_NE(listing.output.find(path), std::string::npos) << path << listing.output;
+    std::stringstream lines(listing.output);
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_NE(line.find(" root/root "), std::string::npos) << line;
+
+    // The machine has every package it depends on: apt-get would install
+    // it as it is.
+    const Command simulated =
+        runCommand({"apt-get", "install", "--simulate", "--no-install-recommends", deb});
+    EXPECT_EQ(simulated.exitCode, 0) << simulated.output;
+    EXPECT_TRUE(simulated.output.find("Inst transform-exercises ") != std::string::npos ||
+                simulated.output.find("transform-exercises is already the newest") !=
+                    std::string::npos)
+        << simulated.output;
+
+    const fs::path root = dir / "root";
+    const Command unpack = runCommand({"dpkg-deb", "--extract", deb, root.string()});
+    ASSERT_EQ(unpack.exitCode, 0) << unpack.output;
+    expectInstalledTree(root / "usr", dir);
+}
+
+}  // namespace

@@ -1,0 +1,166 @@
+// The progress line of a long scripted session, end to end: on a terminal
+// (a pseudo-terminal here) it appears once the run has taken a second and
+// ends with the totals; with standard error in a file nothing is written.
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "gif_image.h"
+#include "program_run.h"
+#include "test_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::ProgramRun;
+using testing_support::runProgram;
+
+struct TerminalRun {
+    int exitCode = -1;
+    std::string screen;  // everything written to the terminal
+};
+
+// Runs the program with standard error (and output) on a new
+// pseudo-terminal; with `interrupt`, sends it SIGINT once the progress line
+// has shown.
+TerminalRun runOnTerminal(const std::string& program,
+                          const std::map<std::string, std::string>& settings,
+                          bool interrupt = false) {
+    TerminalRun run;
+    int master = -1;
+    const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+    if (pid < 0) return run;
+    if (pid == 0) {
+        for (char** entry = environ; *entry;) {
+            if (std::strncmp(*entry, "PLATFORM_", 9) == 0) {
+                const std::string name(*entry, std::strchr(*entry, '=') - *entry);
+                unsetenv(name.c_str());
+            } else {
+                ++entry;
+            }
+        }
+        for (const auto& [name, value] : settings) setenv(name.c_str(), value.c_str(), 1);
+        const std::string path = (testing_support::programsDir() / program).string();
+        execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    char buffer[4096];
+    for (;;) {
+        const ssize_t got = read(master, buffer, sizeof buffer);
+        if (got > 0) {
+            run.screen.append(buffer, static_cast<std::size_t>(got));
+            if (interrupt && run.screen.find(" ticks, ") != std::string::npos) {
+                kill(pid, SIGINT);
+                interrupt = false;
+            }
+            continue;
+        }
+        if (got < 0 && errno == EINTR) continue;
+        break;  // the program closed the terminal's last end (EIO)
+    }
+    close(master);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return run;
+}
+
+class Progress : public ::testing::Test {
+  protected:
+    void SetUp() override { dir = testing_support::currentTestDir(); }
+
+    std::map<std::string, std::string> settings(long long ticks) const {
+        // A tiny client area keeps each tick cheap, so that the run's
+        // length is the count of ticks.
+        return {{"PLATFORM_BACKEND", "headless"},
+                {"PLATFORM_CLIENT", "8x8"},
+                {"PLATFORM_SCRIPT", "ticks " + std::to_string(ticks)},
+                {"PLATFORM_RECORD", (dir / "run.gif").string()},
+                {"PLATFORM_TRACE", ""}};
+    }
+
+    // As many ticks as take this build on this machine about `seconds`.
+    long long ticksFor(double seconds) {
+        constexpr long long kSample = 4000;
+        const auto start = std::chrono::steady_clock::now();
+        const ProgramRun sample = runProgram("meshtilt", settings(kSample), dir);
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        EXPECT_EQ(sample.exitCode, 0) << sample.errorOutput;
+        return std::max<long long>(
+            kSample, static_cast<long long>(kSample * seconds / std::max(took.count(), 1e-3)));
+    }
+
+    fs::path dir;
+};
+
+TEST_F(Progress, ALongRunOnATerminalShowsItsProgressAndEndsWithTheTotal) {
+    // Well past the second after which the line appears, so that a busy
+    // machine does not make the run too short.
+    const long long ticks = ticksFor(2.5);
+    const TerminalRun run = runOnTerminal("meshtilt", settings(ticks));
+    ASSERT_EQ(run.exitCode, 0) << run.screen;
+    const std::string total = std::to_string(ticks);
+    const std::string gif = (dir / "run.gif").string();
+    // The last line gives the totals: every tick, and the frames the GIF
+    // holds. The terminal turns its newline into a carriage return and a
+    // newline.
+    const std::size_t start = run.screen.rfind('\r', run.screen.size() - 3);
+    ASSERT_NE(start, std::string::npos) << run.screen;
+    const std::string last = run.screen.substr(start);
+    const std::string frames = std::to_string(testing_support::readGif(gif).frames.size());
+    EXPECT_EQ(last, "\rmeshtilt: " + total + " of " + total + " ticks, " + frames + " frames to " +
+                        gif + "\x1b[K\r\n");
+    // Before the end, the line was rewritten in place with fewer ticks.
+    const std::string earlier = run.screen.substr(0, run.screen.size() - last.size());
+    ASSERT_TRUE(earlier.starts_with("\rmeshtilt: ")) << earlier.substr(0, 200);
+    EXPECT_EQ(earlier.find('\n'), std::string::npos) << "one line, rewritten in place";
+    const long long first = std::atoll(earlier.c_str() + std::strlen("\rmeshtilt: "));
+    EXPECT_GT(first, 0);
+    EXPECT_LT(first, ticks);
+    EXPECT_NE(earlier.find(" of " + total + " ticks, "), std::string::npos);
+}
+
+TEST_F(Progress, NothingIsWrittenWhenStandardErrorIsAFile) {
+    const ProgramRun run = runProgram("meshtilt", settings(ticksFor(1.5)), dir);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.errorOutput, "");
+}
+
+// An error during the run starts on a line of its own, not after the
+// progress line's text.
+TEST_F(Progress, AnErrorAfterTheLineStartsALineOfItsOwn) {
+    const long long ticks = ticksFor(2.0);
+    auto failing = settings(ticks);
+    failing["PLATFORM_SCRIPT"] += "; capture " + (dir / "missing" / "x.png").string();
+    const TerminalRun run = runOnTerminal("meshtilt", failing);
+    EXPECT_EQ(run.exitCode, 2);
+    const std::string error =
+        "\r\nmeshtilt: PLATFORM_SCRIPT: capture: " + (dir / "missing" / "x.png").string() +
+        ": No such file or directory\r\n";
+    EXPECT_TRUE(run.screen.ends_with("\x1b[K" + error)) << run.screen.substr(0, 400);
+}
+
+// A run ended by a signal while the line shows ends the line, so that the
+// shell's prompt starts on a line of its own.
+TEST_F(Progress, ASignalEndsTheLine) {
+    const TerminalRun run = runOnTerminal("meshtilt", settings(ticksFor(10.0)), true);
+    EXPECT_EQ(run.exitCode, 128 + SIGINT);
+    EXPECT_TRUE(run.screen.starts_with("\rmeshtilt: ")) << run.screen.substr(0, 200);
+    // However far the line had been written when the signal came, the
+    // terminal's one newline ends it.
+    EXPECT_TRUE(run.screen.ends_with("\r\n"))
+        << run.screen.substr(run.screen.size() > 200 ? run.screen.size() - 200 : 0);
+    EXPECT_EQ(std::count(run.screen.begin(), run.screen.end(), '\n'), 1);
+}
+
+}  // namespace
