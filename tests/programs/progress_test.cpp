@@ -90,14 +90,21 @@ class Progress : public ::testing::Test {
     }
 
     // As many ticks as take this build on this machine about `seconds`.
+    // Ticks that take at least `seconds`: the fastest of three samples
+    // sets the rate, so that a run measured while the machine was busy
+    // cannot come out shorter than the second the line waits for.
     long long ticksFor(double seconds) {
         constexpr long long kSample = 4000;
-        const auto start = std::chrono::steady_clock::now();
-        const ProgramRun sample = runProgram("meshtilt", settings(kSample), dir);
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        EXPECT_EQ(sample.exitCode, 0) << sample.errorOutput;
+        double fastest = 1e9;
+        for (int sample = 0; sample < 3; ++sample) {
+            const auto start = std::chrono::steady_clock::now();
+            const ProgramRun run = runProgram("meshtilt", settings(kSample), dir);
+            const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+            EXPECT_EQ(run.exitCode, 0) << run.errorOutput;
+            fastest = std::min(fastest, took.count());
+        }
         return std::max<long long>(
-            kSample, static_cast<long long>(kSample * seconds / std::max(took.count(), 1e-3)));
+            kSample, static_cast<long long>(kSample * seconds / std::max(fastest, 1e-3)));
     }
 
     fs::path dir;
