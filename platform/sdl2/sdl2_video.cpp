@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "sdl2/x11_connection.h"
+
 namespace platform::sdl2 {
 namespace {
 
@@ -66,6 +68,7 @@ std::unique_ptr<VideoSession> VideoSession::open(std::string& error) {
         // The override beats SDL_VIDEODRIVER from the environment too: a
         // driver that draws nowhere must never be taken for a display.
         SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, candidate.driver, SDL_HINT_OVERRIDE);
+        if (std::string(candidate.driver) == "x11") tolerateEventsSentToGoneWindows();
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
             const char* chosen = SDL_GetCurrentVideoDriver();
             if (chosen && std::string(chosen) == candidate.driver) {
