@@ -31,6 +31,8 @@ TEST(X11Errors, AnEventSentToAWindowThatIsGoneEndsNothingWhileOtherErrorsGoOn) {
     // The handler in place before the backend starts stands for Xlib's
     // default one, which would end the process.
     recordXErrors();
+    TestConnection connection(server.display());
+    ASSERT_TRUE(connection.opened());
     std::string error;
     auto backend = platform::createSdl2Backend(error);
     ASSERT_TRUE(backend) << error;
@@ -38,15 +40,15 @@ TEST(X11Errors, AnEventSentToAWindowThatIsGoneEndsNothingWhileOtherErrorsGoOn) {
     const std::vector<int> oneMap{kMapWindowRequest};
     const std::vector<int> twoMaps{kMapWindowRequest, kMapWindowRequest};
 
-    ASSERT_TRUE(sendEventToGoneWindow(server.display()));
+    connection.sendEventToGoneWindow();
     EXPECT_EQ(recordedXErrors(), none) << "while SDL runs";
-    ASSERT_TRUE(mapGoneWindow(server.display()));
+    connection.mapGoneWindow();
     EXPECT_EQ(recordedXErrors(), oneMap) << "while SDL runs";
 
     backend.reset();
-    ASSERT_TRUE(sendEventToGoneWindow(server.display()));
+    connection.sendEventToGoneWindow();
     EXPECT_EQ(recordedXErrors(), oneMap) << "after SDL has shut down";
-    ASSERT_TRUE(mapGoneWindow(server.display()));
+    connection.mapGoneWindow();
     EXPECT_EQ(recordedXErrors(), twoMaps) << "after SDL has shut down";
 }
 

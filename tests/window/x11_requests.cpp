@@ -13,17 +13,11 @@ int recordError(Display*, XErrorEvent* error) {
     return 0;
 }
 
-template <typename Request>
-bool onGoneWindow(const std::string& name, Request request) {
-    Display* display = XOpenDisplay(name.c_str());
-    if (!display) return false;
+Window goneWindow(Display* display) {
     const Window window =
         XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 10, 10, 0, 0, 0);
     XDestroyWindow(display, window);
-    request(display, window);
-    XSync(display, False);
-    XCloseDisplay(display);
-    return true;
+    return window;
 }
 
 }  // namespace
@@ -39,19 +33,26 @@ const std::vector<int>& recordedXErrors() {
     return recorded;
 }
 
-bool sendEventToGoneWindow(const std::string& display) {
-    return onGoneWindow(display, [](Display* connection, Window window) {
-        XEvent event{};
-        event.xclient.type = ClientMessage;
-        event.xclient.window = window;
-        event.xclient.format = 8;
-        XSendEvent(connection, window, False, NoEventMask, &event);
-    });
+TestConnection::TestConnection(const std::string& display)
+    : display_(XOpenDisplay(display.c_str())) {}
+
+TestConnection::~TestConnection() {
+    if (display_) XCloseDisplay(display_);
 }
 
-bool mapGoneWindow(const std::string& display) {
-    return onGoneWindow(display,
-                        [](Display* connection, Window window) { XMapWindow(connection, window); });
+void TestConnection::sendEventToGoneWindow() {
+    const Window window = goneWindow(display_);
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.format = 8;
+    XSendEvent(display_, window, False, NoEventMask, &event);
+    XSync(display_, False);
+}
+
+void TestConnection::mapGoneWindow() {
+    XMapWindow(display_, goneWindow(display_));
+    XSync(display_, False);
 }
 
 }  // namespace window_test

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+struct _XDisplay;
+
 namespace window_test {
 
 // Major opcodes of the requests that draw the errors.
@@ -18,10 +20,24 @@ void recordXErrors();
 // The requests whose errors reached the recording handler, in order.
 const std::vector<int>& recordedXErrors();
 
-// Each opens a connection to `display`, creates a window and destroys it,
-// then makes one request naming it and waits for the server's answer:
-// an event sent to it, or mapping it. False if the connection failed.
-bool sendEventToGoneWindow(const std::string& display);
-bool mapGoneWindow(const std::string& display);
+// One connection, held open for as long as the test needs it: an X server
+// resets when its last client leaves, and refuses connections meanwhile.
+class TestConnection {
+  public:
+    explicit TestConnection(const std::string& display);
+    ~TestConnection();
+    TestConnection(const TestConnection&) = delete;
+    TestConnection& operator=(const TestConnection&) = delete;
+
+    bool opened() const { return display_ != nullptr; }
+    // Each creates a window and destroys it, then makes one request naming
+    // it and waits for the server's answer: an event sent to it, or
+    // mapping it.
+    void sendEventToGoneWindow();
+    void mapGoneWindow();
+
+  private:
+    _XDisplay* display_;
+};
 
 }  // namespace window_test
