@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "sdl2/x11_connection.h"
+
 namespace platform::sdl2 {
 namespace {
 
@@ -91,6 +93,7 @@ std::unique_ptr<VideoSession> VideoSession::open(std::string& error) {
         // The override beats SDL_VIDEODRIVER from the environment too: a
         // driver that draws nowhere must never be taken for a display.
         SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, candidate.driver, SDL_HINT_OVERRIDE);
+        if (std::string(candidate.driver) == "x11") tolerateEventsSentToGoneWindows();
         int started;
         {
             const QuietStandardError quiet;

@@ -2,6 +2,7 @@
 #include "sdl2/x11_connection.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xproto.h>
 #include <unistd.h>
 
 #include <string>
@@ -24,7 +25,22 @@ int reportLoss(Display* display) {
                          DisplayString(display) + " was broken");
 }
 
+int (*replacedErrorHandler)(Display*, XErrorEvent*) = nullptr;
+bool toleranceInstalled = false;
+
+int tolerateGoneWindow(Display* display, XErrorEvent* error) {
+    if (error->error_code == BadWindow && error->request_code == X_SendEvent) return 0;
+    return replacedErrorHandler ? replacedErrorHandler(display, error) : 0;
+}
+
 }  // namespace
+
+void tolerateEventsSentToGoneWindows() {
+    // A second call would make the handler hand errors on to itself.
+    if (toleranceInstalled) return;
+    toleranceInstalled = true;
+    replacedErrorHandler = XSetErrorHandler(tolerateGoneWindow);
+}
 
 void handleLostX11Connection() {
     owner = getpid();

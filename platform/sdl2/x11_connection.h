@@ -11,6 +11,15 @@
 // leaves SDL alone rather than send more requests into the dead
 // connection. The layer never sees a DisplayLost event for X11. Only the
 // X11 driver needs this.
+//
+// The same second connection can also draw an X error that is no fault of
+// anyone's: SDL wakes its own wait for events by sending an event to the
+// window through it, and when the layer destroys the window on the event
+// that woke it (a close request, Alt+F4), the server may carry out the
+// destruction first, since it keeps no order between two connections, and
+// answer the send with BadWindow. Xlib's default handler would end the
+// process for that with exit code 1, after the program itself had ended
+// cleanly.
 #pragma once
 
 namespace platform::sdl2 {
@@ -20,5 +29,15 @@ void handleLostX11Connection();
 
 // True once the connection has broken (the process is then exiting).
 bool x11ConnectionLost();
+
+// Installs an error handler, for every X connection of the process, that
+// lets an event sent to a window that no longer exists go (it has nowhere
+// to go anyway) and hands every other error to the handler it replaces.
+// It must come before SDL's X11 driver starts: SDL keeps the handler it
+// finds, calls it from its own while it runs and puts it back when it shuts
+// down, so only a handler that was there first stays in the chain
+// throughout, up to SDL closing its second connection, where the error
+// most often shows.
+void tolerateEventsSentToGoneWindows();
 
 }  // namespace platform::sdl2
