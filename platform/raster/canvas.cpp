@@ -24,6 +24,9 @@ void fillRect(Canvas canvas, int left, int top, int right, int bottom, Pixel col
     top = std::max(top, canvas.top);
     right = std::min(right, canvas.right());
     bottom = std::min(bottom, canvas.bottom());
+    // A rectangle wholly left or right of the canvas, or inverted, is empty
+    // once clipped, and its clipped right side would lie before its left.
+    if (left >= right) return;
     for (int y = top; y < bottom; ++y)
         std::fill(canvas.row(y) + left, canvas.row(y) + right, colour);
 }
