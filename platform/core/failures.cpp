@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "core/text.h"
+
 namespace platform {
 
 namespace {
@@ -35,7 +37,7 @@ bool setFailingOperations(std::string_view list, std::string& error) {
             }
         }
         if (!known) {
-            error = "unknown operation '" + std::string(name) + "'";
+            error = "unknown operation '" + withControlsEscaped(name) + "'";
             return false;
         }
     }

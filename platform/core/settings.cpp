@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "core/failures.h"
+#include "core/text.h"
 #include "winapi.h"
 
 namespace platform {
@@ -36,7 +37,8 @@ bool readSettings(Settings& settings, std::string& error) {
         else if (text == "window")
             settings.backend = Settings::BackendChoice::Window;
         else {
-            error = "PLATFORM_BACKEND: '" + std::string(text) + "' is not headless or window";
+            error =
+                "PLATFORM_BACKEND: '" + withControlsEscaped(text) + "' is not headless or window";
             return false;
         }
     }
@@ -52,7 +54,7 @@ bool readSettings(Settings& settings, std::string& error) {
     if (const char* value = variable("PLATFORM_CLIENT")) {
         ClientSize size;
         if (!parseClientSize(value, size)) {
-            error = "PLATFORM_CLIENT: '" + std::string(value) +
+            error = "PLATFORM_CLIENT: '" + withControlsEscaped(value) +
                     "' is not WIDTHxHEIGHT with each from 0 to 16384";
             return false;
         }
@@ -69,7 +71,7 @@ bool readSettings(Settings& settings, std::string& error) {
         else if (text == "hidden")
             settings.showCommand = SW_HIDE;
         else {
-            error = "PLATFORM_SHOW: '" + std::string(text) +
+            error = "PLATFORM_SHOW: '" + withControlsEscaped(text) +
                     "' is not normal, minimized, maximized or hidden";
             return false;
         }

@@ -61,4 +61,19 @@ std::string quotedForTrace(std::string_view text) {
     return out;
 }
 
+std::string withControlsEscaped(std::string_view text) {
+    std::string out;
+    for (char byte : text) {
+        const auto b = static_cast<unsigned char>(byte);
+        if (b < 0x20 || b == 0x7F) {
+            char escape[5];
+            std::snprintf(escape, sizeof escape, "\\x%02X", b);
+            out += escape;
+        } else {
+            out += byte;
+        }
+    }
+    return out;
+}
+
 }  // namespace platform

@@ -14,4 +14,9 @@ std::string utf8FromCp1250(std::string_view text);
 // 0x20..0x7E, and the quote and backslash themselves, as \xNN.
 std::string quotedForTrace(std::string_view text);
 
+// The text with every control byte (0x00..0x1F and 0x7F) as \xNN and the rest
+// as it is, for quoting a value the user gave in a one-line message: a
+// newline in the value must not break the message in two.
+std::string withControlsEscaped(std::string_view text);
+
 }  // namespace platform

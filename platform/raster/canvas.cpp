@@ -25,6 +25,8 @@ void fillRect(Canvas canvas, int left, int top, int right, int bottom, Pixel col
     top = std::max(top, canvas.top);
     right = std::min(right, canvas.right());
     bottom = std::min(bottom, canvas.bottom());
+    // A rectangle wholly left or right of the canvas, or inverted, is empty
+    // once clipped, and its clipped right side would lie before its left.
     if (left >= right) return;
     // The C library's wide-character fill is the fastest store loop the
     // machine offers (it picks its vector width at run time); a wchar_t is

@@ -7,10 +7,10 @@
 // Pipeline of the wide stroke, in order:
 //   1. Turn every segment (with the closing one of a closed contour) into a
 //      capsule, the segment grown by the pen's radius, after cutting off the
-//      part of the segment beyond the pen's reach of the canvas and dropping
-//      segments with nothing left; note each capsule's canvas rows
-//      [ceil(top), ceil(bottom)), half-open so that the flat bottom edge of a
-//      horizontal capsule is out and its flat top edge in.
+//      part of the segment beyond the pen's reach of the 32-bit coordinate
+//      range and dropping segments with nothing left; note each capsule's
+//      canvas rows [ceil(top), ceil(bottom)), half-open so that the flat
+//      bottom edge of a horizontal capsule is out and its flat top edge in.
 //   2. Sort the capsules by their first row.
 //   3. For each canvas row that some capsule covers, update the active
 //      capsules and cut from the row the interval [left, right] that each
@@ -197,21 +197,24 @@ struct ColumnRange {
     int end;
 };
 
-// Only the part of the segment within reach of the canvas is kept: cutting
-// off what lies more than the radius outside changes no canvas pixel, drops
-// segments that cannot touch the canvas, and keeps the arithmetic of the
-// rest far from overflow and from the rounding of huge coordinates.
-// Returns whether a capsule was added, so that the next segment knows
-// whether the joint's disc is there already.
+// Only the part of the segment within the pen's reach of the 32-bit range,
+// where every canvas lies, is kept: that keeps the arithmetic of the rest far
+// from overflow. The cut must not depend on the canvas. It moves the ends by
+// rounding, and a pixel centre exactly at the radius from the segment is
+// decided by exact arithmetic, so a cut made closer to the canvas would
+// paint such a pixel in a canvas and not in a part of it (or the other way
+// round), and a paint clipped to its update region would differ from a
+// whole one. Segments with 32-bit ends, all that device contexts draw, are
+// never cut. Returns whether a capsule was added, so that the next segment
+// knows whether the joint's disc is there already.
 bool addCapsule(std::vector<Capsule>& capsules, Canvas canvas, PointD a, PointD b, double radius,
                 bool discAtA) {
     if (!isFinite(a) || !isFinite(b)) return false;
+    constexpr double kLow = std::numeric_limits<std::int32_t>::min();
+    constexpr double kHigh = std::numeric_limits<std::int32_t>::max();
     const double reach = radius + 1;
-    const Box nearCanvas{canvas.left - reach, canvas.top - reach, canvas.right() + reach,
-                         canvas.bottom() + reach};
-    // A cut end lies beyond the reach of every canvas pixel, and so would
-    // its disc.
-    if (!clipToBox(a, b, nearCanvas)) return false;
+    if (!clipToBox(a, b, {kLow - reach, kLow - reach, kHigh + reach, kHigh + reach}))
+        return false;
     Capsule capsule = Capsule::make(a, b, radius, canvas.top, canvas.bottom());
     capsule.discAtA = discAtA;
     if (capsule.firstRow < capsule.endRow) capsules.push_back(capsule);

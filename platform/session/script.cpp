@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "core/text.h"
+
 namespace platform {
 namespace {
 
@@ -41,7 +43,7 @@ bool parseScript(std::string_view text, std::vector<ScriptStep>& steps, std::str
         const std::string stepText(trimmed(rest));
         if (stepText.empty()) continue;
         const auto fail = [&](const std::string& why) {
-            error = "step '" + stepText + "': " + why;
+            error = "step '" + withControlsEscaped(stepText) + "': " + why;
             return false;
         };
 

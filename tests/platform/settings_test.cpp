@@ -84,6 +84,13 @@ TEST_F(SettingsTest, BadValuesAreRefusedNamingTheSetting) {
         {"PLATFORM_SCRIPT", "capture", "'capture'"},
         {"PLATFORM_SCRIPT", "trace ", "'trace'"},
         {"PLATFORM_SCRIPT", "close now", "'close now'"},
+        // A control character in a value is shown escaped, so that the
+        // error stays on one line.
+        {"PLATFORM_BACKEND", "headless\n", "'headless\\x0A'"},
+        {"PLATFORM_CLIENT", "640\rx480", "'640\\x0Dx480'"},
+        {"PLATFORM_SHOW", "\tbig", "'\\x09big'"},
+        {"PLATFORM_FAIL", "Line\nTo", "'Line\\x0ATo'"},
+        {"PLATFORM_SCRIPT", "jump\nnow", "'jump\\x0Anow'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + "=" + c.value);

@@ -1,7 +1,7 @@
 // Tests of fillPolygon: exact pixels for centres on edges (the top-left
 // rule), both fill rules on overlapping figures, polygons that share edges,
 // clipping of huge polygons, and random polygons against an independent
-// point-in-polygon count.
+// point-in-polygon count; and fillRect's clipping.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "geometry.h"
+#include "raster/canvas.h"
 #include "raster/polygon_fill.h"
 #include "test_image.h"
 
@@ -452,6 +453,35 @@ TEST(FillPolygon, RandomPolygonsMatchAnUpwardRayCount) {
             }
             if (mismatches > 0) return;
         }
+    }
+}
+
+TEST(FillRect, PaintsOnlyWhatLiesInsideTheCanvas) {
+    constexpr int kMin = std::numeric_limits<int>::min();
+    constexpr int kMax = std::numeric_limits<int>::max();
+    struct RectCase {
+        const char* name;
+        int left, top, right, bottom;
+        std::string expected;
+    };
+    const std::string empty = picture({"....", "...."});
+    const RectCase cases[] = {
+        {"inside", 1, 0, 3, 1, picture({".##.", "...."})},
+        {"over every side", -5, -5, 100, 100, picture({"####", "####"})},
+        {"the whole range", kMin, kMin, kMax, kMax, picture({"####", "####"})},
+        {"inverted across", 3, 0, 1, 2, empty},
+        {"inverted down", 0, 2, 4, 0, empty},
+        {"right of the canvas", 6, 0, 9, 2, empty},
+        {"left of the canvas", -9, 0, -2, 2, empty},
+        {"below the canvas", 0, 5, 4, 9, empty},
+        {"empty", 2, 1, 2, 2, empty},
+    };
+    for (const RectCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestImage image(4, 2);
+        fillRect(image.canvas(), c.left, c.top, c.right, c.bottom, kInk);
+        EXPECT_EQ(image.ascii(), c.expected);
+        EXPECT_TRUE(image.guardsIntact());
     }
 }
 

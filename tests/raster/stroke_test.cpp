@@ -1,7 +1,8 @@
 // Tests of strokeWide and strokeThin: exact pixels of wide strokes (axis and
 // diagonal segments, round caps, even widths, closed and open figures, huge
-// segments), random polylines against the distance to the polyline, and the
-// one-pixel pen's rounding and closing segment.
+// segments), random polylines against the distance to the polyline, parts of
+// a canvas against the whole, and the one-pixel pen's rounding and closing
+// segment.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "geometry.h"
+#include "raster/canvas.h"
 #include "raster/wide_stroke.h"
 #include "test_image.h"
 
@@ -293,6 +295,41 @@ TEST(StrokeWide, RandomPolylinesMatchTheDistanceToThePolyline) {
                 }
             }
         }
+    }
+}
+
+// A part of a canvas gets exactly the pixels the whole canvas gets there,
+// centres at exactly the radius from the segment included, so that a paint
+// clipped to its update region matches a whole repaint. Each case has such
+// a centre inside its part, and its segment's far end outside the part's
+// reach.
+TEST(StrokeWide, APartOfTheCanvasGetsTheSamePixelsAsTheWhole) {
+    struct PartCase {
+        PointD from;
+        PointD to;
+        double penWidth;
+        int top;
+        int bottom;
+    };
+    const PartCase cases[] = {
+        {{46, 2}, {-2, 22}, 6, 17, 36},           {{8, 34}, {36, 55}, 2, 40, 48},
+        {{-2, 50}, {88, 2}, 2, 40, 55},           {{11, 38}, {71, 1723367101}, 4, 26, 39},
+        {{21, 37}, {69, -1421148058}, 6, 27, 40},
+    };
+    constexpr int kSide = 80;
+    for (const PartCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "(" << c.from.x << ", " << c.from.y << ") to (" << c.to.x
+                                        << ", " << c.to.y << "), width " << c.penWidth);
+        const Contour segment = open({c.from, c.to});
+        TestImage whole(kSide, kSide), parted(kSide, kSide);
+        strokeWide(whole.canvas(), std::span(&segment, 1), c.penWidth, kInk);
+        strokeWide(subCanvas(parted.canvas(), 0, c.top, kSide, c.bottom), std::span(&segment, 1),
+                   c.penWidth, kInk);
+        EXPECT_TRUE(parted.guardsIntact());
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x)
+                EXPECT_EQ(parted.isInk(x, y), y >= c.top && y < c.bottom && whole.isInk(x, y))
+                    << "pixel (" << x << ", " << y << ")";
     }
 }
 
