@@ -3,6 +3,8 @@
 // that every other user32 file reads and changes.
 #include "user32/desktop.h"
 
+#include <algorithm>
+
 #include "core/context.h"
 #include "core/handles.h"
 #include "core/trace.h"
@@ -52,6 +54,12 @@ LRESULT sendMessage(Window& window, UINT message, WPARAM wParam, LPARAM lParam) 
 void setClientSize(Window& window, ClientSize client) {
     window.client = client;
     window.framebuffer.resize(client.width, client.height);
+    // The update region lies within the client area, whatever it shrank to.
+    RECT& rect = window.update.rect;
+    rect.right = std::clamp<LONG>(rect.right, 0, client.width);
+    rect.bottom = std::clamp<LONG>(rect.bottom, 0, client.height);
+    rect.left = std::clamp<LONG>(rect.left, 0, rect.right);
+    rect.top = std::clamp<LONG>(rect.top, 0, rect.bottom);
 }
 
 void postMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

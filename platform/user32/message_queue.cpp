@@ -89,7 +89,8 @@ bool nextMessage(MSG& msg, WindowFilter filter) {
             msg = *posted;
             state.posted.erase(posted);
             trackKeys(msg);
-            return true;
+            // A WM_QUIT that was posted like any message still ends the loop.
+            return msg.message != WM_QUIT;
         }
         if (state.quitPosted) {
             state.quitPosted = false;

@@ -85,7 +85,10 @@ HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindow
     MINMAXINFO limits{};
     limits.ptMaxSize = {kMaximizedClient.width, kMaximizedClient.height + kFrameTop};
     limits.ptMaxTrackSize = {16384, 16384};
+    // A procedure may destroy its window from inside any of the creation
+    // messages; it then gets no more of them, and creation fails.
     sendMessage(created, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+    if (!created.alive) return call.result(HWND{});
     CREATESTRUCTA create{lpParam,
                          hInstance,
                          hMenu,
@@ -98,7 +101,9 @@ HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindow
                          lpWindowName,
                          lpClassName,
                          dwExStyle};
-    if (!sendMessage(created, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&create))) {
+    const LRESULT accepted = sendMessage(created, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&create));
+    if (!created.alive) return call.result(HWND{});
+    if (!accepted) {
         sendMessage(created, WM_NCDESTROY, 0, 0);
         created.alive = false;
         created.handle = nullptr;
@@ -108,10 +113,12 @@ HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindow
     }
     RECT bounds{0, 0, client.width, client.height};
     sendMessage(created, WM_NCCALCSIZE, FALSE, reinterpret_cast<LPARAM>(&bounds));
+    if (!created.alive) return call.result(HWND{});
     if (sendMessage(created, WM_CREATE, 0, reinterpret_cast<LPARAM>(&create)) == -1) {
         destroyWindow(created);
         return call.result(HWND{});
     }
+    if (!created.alive) return call.result(HWND{});
     HWND handle = created.handle;
     if (dwStyle & WS_VISIBLE) ShowWindow(handle, SW_SHOW);
     return call.result(handle);

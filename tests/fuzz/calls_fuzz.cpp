@@ -27,10 +27,8 @@
 // when something is pending (with the virtual clock and nothing pending it
 // would wait for ever), and no capture, session or message box is used.
 //
-// Faults of the layer that were found and reported but are not fixed yet
-// are steered around, with their checks off, unless CALLS_FUZZ_KNOWN_FAULTS
-// is 1 (see knownFaults()); CALLS_FUZZ_TRACE=FILE writes the layer's trace
-// of each input, to see what a failing one did.
+// CALLS_FUZZ_TRACE=FILE writes the layer's trace of each input, to see what
+// a failing one did.
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
@@ -169,18 +167,6 @@ struct Model {
 
 Model* model = nullptr;
 
-// CALLS_FUZZ_KNOWN_FAULTS=1 lets the inputs reach the faults of the layer
-// that were found and reported but are not fixed yet, and turns on the
-// checks that they fail; without it the fuzzer steers around them, so that
-// a run reports only what is new.
-bool knownFaults() {
-    static const bool on = [] {
-        const char* value = std::getenv("CALLS_FUZZ_KNOWN_FAULTS");
-        return value && *value == '1';
-    }();
-    return on;
-}
-
 void act(Model& m);
 
 // A window seen for the first time is one being created: its device
@@ -203,10 +189,8 @@ void learnWindow(Model& m, HWND handle) {
 LRESULT CALLBACK recordingProcedure(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
     Model& m = *model;
     learnWindow(m, handle);
-    // A window destroyed from inside its creation messages still gets the
-    // rest of them, and a second WM_NCDESTROY (reported).
-    if (knownFaults())
-        check(m.window(handle)->alive, "a window procedure was called after WM_NCDESTROY");
+    // A window destroyed from inside its creation messages gets no more.
+    check(m.window(handle)->alive, "a window procedure was called after WM_NCDESTROY");
     std::optional<LRESULT> answer;
     if (!m.creating.empty()) {
         if (message == WM_NCCREATE && m.creating.back().first == Creation::RefuseNcCreate)
@@ -430,15 +414,6 @@ void callCreateWindow(Model& m) {
     const DWORD style = WS_OVERLAPPEDWINDOW | (in.flag() ? WS_VISIBLE : 0);
     int width = windowSize(in);
     int height = windowSize(in);
-    if (!knownFaults()) {
-        // Resizing a framebuffer with one side 0 and the other not indexes
-        // an empty vector (Framebuffer::resize, reported, not fixed here):
-        // such windows are made 0 x 0 instead.
-        const bool noWidth = width != CW_USEDEFAULT && width <= 2 * platform::kFrameSide;
-        const bool noHeight = width != CW_USEDEFAULT && height != CW_USEDEFAULT &&
-                              height <= platform::kFrameTop + platform::kFrameBottom;
-        if (noWidth != noHeight) width = height = 0;
-    }
     const std::string className = name ? lowerCase(name) : std::string();
     const bool known = name && m.classes.count(className);
     m.creating.push_back({creation, className});
@@ -529,10 +504,9 @@ void callBeginPaint(Model& m) {
           "BeginPaint gave an inverted rectangle");
     if (DcModel* context = m.liveDc(dc)) context->clip = ps.rcPaint;
     if (m.nestedActions != nested) return;
-    // The update region lies in the client area; but minimising leaves it
-    // as it was for the client area before (reported).
+    // The update region lies in the client area, also after minimising.
     const platform::Window* painted = platform::findWindow(window);
-    if (painted && knownFaults()) {
+    if (painted) {
         const RECT& r = ps.rcPaint;
         check(r.left == r.right || r.top == r.bottom ||
                   (r.left >= 0 && r.top >= 0 && r.right <= painted->client.width &&
@@ -844,9 +818,7 @@ void callGetMessage(Model& m) {
     const BOOL result = GetMessageA(&msg, nullptr, 0, 0);
     check(result == TRUE || result == FALSE, "GetMessageA gave other than TRUE or FALSE");
     if (!result) check(msg.message == WM_QUIT, "GetMessageA gave FALSE for a message not WM_QUIT");
-    // A WM_QUIT that PostMessageA queued comes out as TRUE (reported).
-    if (knownFaults() && msg.message == WM_QUIT)
-        check(result == FALSE, "GetMessageA gave TRUE for WM_QUIT");
+    if (msg.message == WM_QUIT) check(result == FALSE, "GetMessageA gave TRUE for WM_QUIT");
     check(!msg.hwnd || m.window(msg.hwnd), "GetMessageA gave a message for an unknown window");
     m.lastMessage = msg;
     if (in.flag()) TranslateMessage(&msg);

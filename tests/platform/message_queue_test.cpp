@@ -83,6 +83,15 @@ TEST_F(MessageQueue, SeveralQuitRequestsGiveOneQuitMessageWithTheLastCode) {
     EXPECT_EQ(msg.message, static_cast<UINT>(WM_TIMER));
 }
 
+// However WM_QUIT got into the queue, retrieving it ends the loop.
+TEST_F(MessageQueue, APostedQuitMessageGivesFalse) {
+    ASSERT_TRUE(PostMessageA(nullptr, WM_QUIT, 7, 0));
+    MSG msg{};
+    EXPECT_EQ(getMessage(msg), FALSE);
+    EXPECT_EQ(msg.message, static_cast<UINT>(WM_QUIT));
+    EXPECT_EQ(msg.wParam, 7u);
+}
+
 TEST_F(MessageQueue, PaintKeepsComingUntilTheWindowIsValidated) {
     HWND window = createWindow();
     ShowWindow(window, SW_SHOWNORMAL);

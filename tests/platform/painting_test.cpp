@@ -323,6 +323,17 @@ TEST_F(Painting, AMinimisedWindowGetsNoPaintsButItsTimersGoOn) {
     EXPECT_EQ(ps.rcPaint.bottom, 561);
 }
 
+// Minimising leaves the update region within the 0 x 0 client area, so a
+// paint of a minimised window is given no rectangle outside it.
+TEST_F(Painting, AMinimisedWindowsUpdateRegionLiesInItsClientArea) {
+    HWND window = createPaintedWindow();
+    InvalidateRect(window, nullptr, TRUE);
+    ShowWindow(window, SW_MINIMIZE);
+    const PAINTSTRUCT ps = paint(window);
+    EXPECT_EQ(ps.rcPaint.right, 0);
+    EXPECT_EQ(ps.rcPaint.bottom, 0);
+}
+
 TEST_F(Painting, DefWindowProcValidatesOnWmPaint) {
     HWND window = createWindow();
     ShowWindow(window, SW_SHOWNORMAL);

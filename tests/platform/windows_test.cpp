@@ -49,6 +49,40 @@ struct RefusedCreation {
     std::vector<UINT> expected;
 };
 
+// A procedure that destroys its own window during creation gets nothing
+// after WM_NCDESTROY, and the creation fails.
+TEST_F(Windows, AWindowDestroyedWhileBeingCreatedGetsNoMoreAndIsNull) {
+    struct Case {
+        const char* name;
+        UINT destroyingMessage;
+        std::vector<UINT> expected;
+    };
+    const Case cases[] = {
+        {"in WM_GETMINMAXINFO", WM_GETMINMAXINFO, {WM_GETMINMAXINFO, WM_DESTROY, WM_NCDESTROY}},
+        {"in WM_NCCREATE", WM_NCCREATE, {WM_GETMINMAXINFO, WM_NCCREATE, WM_DESTROY, WM_NCDESTROY}},
+        {"in WM_CREATE",
+         WM_CREATE,
+         {WM_GETMINMAXINFO, WM_NCCREATE, WM_NCCALCSIZE, WM_CREATE, WM_DESTROY, WM_NCDESTROY}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        registerClass();
+        received().clear();
+        handler() = [&](HWND window, UINT message, WPARAM, LPARAM) -> std::optional<LRESULT> {
+            if (message == c.destroyingMessage) {
+                DestroyWindow(window);
+                return message == WM_NCCREATE ? TRUE : 0;
+            }
+            return std::nullopt;
+        };
+        EXPECT_EQ(createWindow(), nullptr);
+        EXPECT_EQ(receivedMessages(), c.expected);
+        handler() = nullptr;
+        EXPECT_EQ(mainWindow(), nullptr);
+        EXPECT_TRUE(UnregisterClassA(kClassName, nullptr));
+    }
+}
+
 TEST_F(Windows, ARefusingProcedureGetsNullAndItsWindowIsGone) {
     const RefusedCreation cases[] = {
         {"WM_NCCREATE FALSE", WM_NCCREATE, FALSE, {WM_GETMINMAXINFO, WM_NCCREATE, WM_NCDESTROY}},
