@@ -58,13 +58,15 @@ class Framebuffer {
     }
 
     // Drawing may have changed the pixels of the half-open box [left, right)
-    // x [top, bottom), given in client coordinates and clamped here.
-    void noteDrawn(int left, int top, int right, int bottom) {
+    // x [top, bottom), given in client coordinates, which may lie anywhere a
+    // 32-bit coordinate and a pen's reach take them, and clamped here.
+    void noteDrawn(std::int64_t boxLeft, std::int64_t boxTop, std::int64_t boxRight,
+                   std::int64_t boxBottom) {
         if (!plain_) return;
-        left = std::max(left, 0);
-        top = std::max(top, 0);
-        right = std::min(right, width_);
-        bottom = std::min(bottom, height_);
+        const int left = static_cast<int>(std::clamp<std::int64_t>(boxLeft, 0, width_));
+        const int top = static_cast<int>(std::clamp<std::int64_t>(boxTop, 0, height_));
+        const int right = static_cast<int>(std::clamp<std::int64_t>(boxRight, 0, width_));
+        const int bottom = static_cast<int>(std::clamp<std::int64_t>(boxBottom, 0, height_));
         if (left >= right || top >= bottom) return;
         if (drawnLeft_ >= drawnRight_) {
             drawnLeft_ = left;

@@ -3,6 +3,7 @@
 // draws nothing; wider pens are stroked as paths are. Inside a path bracket
 // both build the path instead of drawing.
 #include <algorithm>
+#include <cstdint>
 
 #include "core/failures.h"
 #include "core/trace.h"
@@ -49,9 +50,11 @@ BOOL WINAPI LineTo(HDC hdc, int x, int y) {
             gdi::strokeSegment(gdi::drawingCanvas(*context), *pen, from, to);
         // Everything a pen of this width can light lies within half its
         // width of the segment's box.
-        const int reach = pen->width / 2 + 1;
-        context->target->noteDrawn(std::min(from.x, x) - reach, std::min(from.y, y) - reach,
-                                   std::max(from.x, x) + reach, std::max(from.y, y) + reach);
+        const std::int64_t reach = std::int64_t{pen->width} / 2 + 1;
+        context->target->noteDrawn(std::int64_t{std::min(from.x, to.x)} - reach,
+                                   std::int64_t{std::min(from.y, to.y)} - reach,
+                                   std::int64_t{std::max(from.x, to.x)} + reach,
+                                   std::int64_t{std::max(from.y, to.y)} + reach);
     }
     return call.result(TRUE);
 }

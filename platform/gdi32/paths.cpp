@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "core/failures.h"
@@ -48,7 +49,8 @@ raster::Contour flattenedCurves(const POINT* points, DWORD count) {
 // Tells the framebuffer where the figures may have drawn: their box and the
 // pen's reach around it. A figure with a point that is not finite, or far
 // out, counts as reaching everywhere.
-void noteFiguresDrawn(DeviceContext& context, std::span<const raster::Contour> figures, int reach) {
+void noteFiguresDrawn(DeviceContext& context, std::span<const raster::Contour> figures,
+                      std::int64_t reach) {
     constexpr double kFar = 1 << 30;
     double left = kFar, top = kFar, right = -kFar, bottom = -kFar;
     for (const raster::Contour& figure : figures)
@@ -63,10 +65,10 @@ void noteFiguresDrawn(DeviceContext& context, std::span<const raster::Contour> f
             bottom = std::max(bottom, p.y);
         }
     if (left > right) return;
-    context.target->noteDrawn(static_cast<int>(std::floor(left)) - reach,
-                              static_cast<int>(std::floor(top)) - reach,
-                              static_cast<int>(std::ceil(right)) + reach + 1,
-                              static_cast<int>(std::ceil(bottom)) + reach + 1);
+    context.target->noteDrawn(static_cast<std::int64_t>(std::floor(left)) - reach,
+                              static_cast<std::int64_t>(std::floor(top)) - reach,
+                              static_cast<std::int64_t>(std::ceil(right)) + reach + 1,
+                              static_cast<std::int64_t>(std::ceil(bottom)) + reach + 1);
 }
 
 std::string pointList(const POINT* points, DWORD count) {
@@ -137,7 +139,7 @@ BOOL WINAPI PolyBezier(HDC hdc, const POINT* apt, DWORD cpt) {
     }
     if (const gdi::Pen* pen = gdi::findPen(context->pen)) {
         gdi::strokeFigures(gdi::drawingCanvas(*context), *pen, std::span(&figure, 1));
-        gdi::noteFiguresDrawn(*context, std::span(&figure, 1), pen->width / 2 + 1);
+        gdi::noteFiguresDrawn(*context, std::span(&figure, 1), std::int64_t{pen->width} / 2 + 1);
     }
     return call.result(TRUE);
 }
@@ -164,6 +166,6 @@ BOOL WINAPI StrokeAndFillPath(HDC hdc) {
             context->fillMode == WINDING ? raster::FillRule::NonZero : raster::FillRule::EvenOdd,
             raster::pixelFromColorref(brush->colour));
     if (pen) gdi::strokeFigures(gdi::drawingCanvas(*context), *pen, figures);
-    gdi::noteFiguresDrawn(*context, figures, pen ? pen->width / 2 + 1 : 1);
+    gdi::noteFiguresDrawn(*context, figures, pen ? std::int64_t{pen->width} / 2 + 1 : 1);
     return call.result(TRUE);
 }

@@ -3,6 +3,7 @@
 // the null pen, and refused device contexts.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 #include "platform_fixture.h"
@@ -180,6 +181,32 @@ TEST_F(Lines, LinesFarOutsideTheClientAreaAreClipped) {
     EXPECT_EQ(pixel(window_, 783, 3), 0u);
     EXPECT_EQ(pixel(window_, 1, 560), 0u);
     EXPECT_EQ(pixel(window_, 2, 2), 0xFFFFFFu);
+}
+
+// Lines reaching the ends of the 32-bit range, with a wide pen too: what
+// they drew is all erased by the next paint, which fills only where the
+// layer knows that drawing has been.
+TEST_F(Lines, TheEraseAfterLinesAtThe32BitLimitsLeavesNothing) {
+    constexpr int kLow = std::numeric_limits<int>::min();
+    constexpr int kHigh = std::numeric_limits<int>::max();
+    HPEN wide = CreatePen(PS_SOLID, 9, RGB(0, 0, 0));
+    for (HGDIOBJ pen : {static_cast<HGDIOBJ>(GetStockObject(BLACK_PEN)), HGDIOBJ(wide)}) {
+        SelectObject(dc_, pen);
+        MoveToEx(dc_, kLow, kLow, nullptr);
+        EXPECT_TRUE(LineTo(dc_, kHigh, kHigh));
+        MoveToEx(dc_, kHigh, kLow + 300, nullptr);
+        EXPECT_TRUE(LineTo(dc_, kLow, kHigh - 300));
+    }
+    SelectObject(dc_, GetStockObject(BLACK_PEN));
+    DeleteObject(wide);
+    EXPECT_EQ(pixel(window_, 100, 100), 0u);
+    InvalidateRect(window_, nullptr, TRUE);
+    paint(window_);
+    const raster::Canvas canvas = windowOf(window_).framebuffer.canvas();
+    int left = 0;
+    for (int y = 0; y < canvas.height; ++y)
+        for (int x = 0; x < canvas.width; ++x) left += canvas.row(y)[x] != 0xFFFFFF;
+    EXPECT_EQ(left, 0);
 }
 
 TEST_F(Lines, AnInvalidDeviceContextIsRefused) {
