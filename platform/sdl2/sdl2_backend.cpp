@@ -50,6 +50,13 @@ class Sdl2Backend final : public Backend, public session::UserActions {
     }
 
     bool waitEvent(std::int64_t deadline, BackendEvent& event) override {
+        // An answer the backend gave itself was queued and taken during the
+        // caller's last look at the queue, after it had decided how long to
+        // wait; it looks again (a scripted step may be done) before any wait.
+        if (answeredItself_) {
+            answeredItself_ = false;
+            return pollEvent(event);
+        }
         for (;;) {
             if (pollEvent(event)) return true;
             const std::int64_t left = deadline - now();
@@ -122,6 +129,15 @@ class Sdl2Backend final : public Backend, public session::UserActions {
         switch (state) {
             case WindowState::Minimized:
                 window_->minimize();
+                // Wayland has no minimised state for a client to see: the
+                // compositor hides the window or not and never says which.
+                // As the platform does where the window system gives no
+                // confirmation, the request made is the step done.
+                if (video_->driver() == "wayland") {
+                    translator_.minimizedUnconfirmed(queue_);
+                    answeredItself_ = true;
+                    return;
+                }
                 break;
             case WindowState::Maximized:
                 window_->maximize();
@@ -155,6 +171,7 @@ class Sdl2Backend final : public Backend, public session::UserActions {
     Presenter presenter_;
     EventTranslator translator_{ClientSize{}};
     std::deque<BackendEvent> queue_;
+    bool answeredItself_ = false;
 };
 
 }  // namespace
