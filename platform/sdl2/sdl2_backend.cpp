@@ -16,6 +16,7 @@
 #include "sdl2/sdl2_video.h"
 #include "sdl2/sdl2_window.h"
 #include "sdl2/x11_connection.h"
+#include "sdl2/x11_properties.h"
 #include "session/user_actions.h"
 
 namespace platform {
@@ -84,8 +85,14 @@ class Sdl2Backend final : public Backend, public session::UserActions {
             std::fprintf(stderr, "platform: window: cannot create the window: %s\n", error.c_str());
             return false;
         }
+        if (video_->driver() == "x11") setX11Title(window_->handle(), title);
         translator_ = EventTranslator(client);
         return true;
+    }
+
+    // Wayland's core protocols have no window icon; SDL 2.26 sets none there.
+    void setIcon(const std::vector<IconImage>& sizes) override {
+        if (window_ && video_->driver() == "x11") setX11Icon(window_->handle(), sizes);
     }
 
     void destroyWindow() override {
