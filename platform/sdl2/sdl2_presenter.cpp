@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <string>
 
+#include "core/freed_memory.h"
 #include "core/process_exit.h"
 
 namespace platform::sdl2 {
@@ -24,10 +25,22 @@ constexpr int kCannotShow = 4;
 void Presenter::present(SDL_Window* window, raster::Canvas frame) {
     width_ = frame.width;
     height_ = frame.height;
-    last_.resize(static_cast<std::size_t>(width_) * height_);
+    const std::size_t size = static_cast<std::size_t>(width_) * height_;
+    // A vector keeps its capacity when it shrinks. Once the frame needs
+    // less than half of it, the copy gets a buffer of its own size, so that
+    // what a large window took goes back to the system when the window is
+    // small again, without a new buffer for every pixel a drag takes off.
+    const bool shrunk = last_.capacity() / 2 > size;
+    if (shrunk)
+        std::vector<raster::Pixel>(size).swap(last_);
+    else
+        last_.resize(size);
     for (int y = 0; y < height_; ++y)
         std::copy_n(frame.row(y), width_, last_.data() + static_cast<std::size_t>(y) * width_);
     show(window);
+    // SDL frees its surface of the old size only when asked for the new one,
+    // in show().
+    if (shrunk) returnFreedMemory();
 }
 
 void Presenter::presentAgain(SDL_Window* window) {
