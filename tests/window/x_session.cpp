@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -115,10 +116,17 @@ void Child::kill() {
 
 std::vector<std::string> cleanEnvironment(const std::vector<std::string>& extra) {
     std::vector<std::string> environment;
+    // What `extra` sets replaces the test's own value, since a process sees
+    // the first of two entries with one name.
+    const auto overridden = [&](std::string_view text) {
+        return std::any_of(extra.begin(), extra.end(), [&](const std::string& setting) {
+            return text.starts_with(setting.substr(0, setting.find('=') + 1));
+        });
+    };
     for (char** entry = environ; *entry; ++entry) {
         const std::string_view text(*entry);
         if (text.starts_with("PLATFORM_") || text.starts_with("DISPLAY=") ||
-            text.starts_with("WAYLAND_DISPLAY="))
+            text.starts_with("WAYLAND_DISPLAY=") || overridden(text))
             continue;
         environment.emplace_back(text);
     }
@@ -169,7 +177,8 @@ void XServer::kill() {
     if (server_) server_->kill();
 }
 
-ToolRun runTool(const XServer& server, const std::vector<std::string>& argv) {
+ToolRun runTool(const XServer& server, const std::vector<std::string>& argv,
+                const std::vector<std::string>& extra) {
     ToolRun run;
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) return run;
@@ -180,7 +189,9 @@ ToolRun runTool(const XServer& server, const std::vector<std::string>& argv) {
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    const pid_t pid = spawn(command, cleanEnvironment({"DISPLAY=" + server.display()}), actions);
+    std::vector<std::string> environment{"DISPLAY=" + server.display()};
+    environment.insert(environment.end(), extra.begin(), extra.end());
+    const pid_t pid = spawn(command, cleanEnvironment(environment), actions);
     posix_spawn_file_actions_destroy(&actions);
     close(fds[1]);
     char buffer[65536];

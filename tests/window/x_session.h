@@ -86,8 +86,10 @@ struct ToolRun {
     std::string output;  // standard output, byte for byte
 };
 
-// Runs an X tool on `server`'s display, killed if it takes too long.
-ToolRun runTool(const XServer& server, const std::vector<std::string>& argv);
+// Runs an X tool on `server`'s display, killed if it takes too long, with
+// `extra` ("NAME=value", a locale say) added to its environment.
+ToolRun runTool(const XServer& server, const std::vector<std::string>& argv,
+                const std::vector<std::string>& extra = {});
 
 // One of the programs, started with PLATFORM_BACKEND=window (unless the
 // settings say otherwise) and its trace in `dir`.
