@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <deque>
 
+#include "core/process_exit.h"
 #include "sdl2/sdl2_events.h"
 #include "sdl2/sdl2_message_box.h"
 #include "sdl2/sdl2_presenter.h"
@@ -81,10 +82,9 @@ class Sdl2Backend final : public Backend, public session::UserActions {
     bool createWindow(const std::string& title, ClientSize client) override {
         std::string error;
         window_ = NativeWindow::create(title, client, error);
-        if (!window_) {
-            std::fprintf(stderr, "platform: window: cannot create the window: %s\n", error.c_str());
-            return false;
-        }
+        // A program that runs on with no window to be seen is the silent
+        // blank that a present without a surface would be.
+        if (!window_) exitWithError(kCannotShow, "window: cannot create the window: " + error);
         if (video_->driver() == "x11") setX11Title(window_->handle(), title);
         translator_ = EventTranslator(client);
         return true;

@@ -12,9 +12,6 @@
 namespace platform::sdl2 {
 namespace {
 
-// The exit code of a window that cannot be shown (README's table).
-constexpr int kCannotShow = 4;
-
 [[noreturn]] void cannotShow(const char* what) {
     exitWithError(kCannotShow,
                   std::string("window: cannot show the frame: ") + what + ": " + SDL_GetError());

@@ -20,6 +20,10 @@ struct SDL_Window;
 
 namespace platform::sdl2 {
 
+// The exit code of a window that cannot be created or shown (README's
+// table).
+constexpr int kCannotShow = 4;
+
 class Presenter {
   public:
     void present(SDL_Window* window, raster::Canvas frame);
