@@ -208,12 +208,12 @@ ToolRun runTool(const XServer& server, const std::vector<std::string>& argv,
 namespace {
 
 std::vector<std::string> programEnvironment(std::map<std::string, std::string>& settings,
-                                            const XServer& server,
+                                            const std::vector<std::string>& display,
                                             const std::filesystem::path& dir) {
     if (!settings.count("PLATFORM_TRACE"))
         settings["PLATFORM_TRACE"] = (dir / "trace.txt").string();
     if (!settings.count("PLATFORM_BACKEND")) settings["PLATFORM_BACKEND"] = "window";
-    std::vector<std::string> extra{"DISPLAY=" + server.display()};
+    std::vector<std::string> extra = display;
     for (const auto& [name, value] : settings) extra.push_back(name + "=" + value);
     return cleanEnvironment(extra);
 }
@@ -223,18 +223,27 @@ std::vector<std::string> programEnvironment(std::map<std::string, std::string>& 
 ProgramInWindow::ProgramInWindow(const std::string& program,
                                  std::map<std::string, std::string> settings, const XServer& server,
                                  const std::filesystem::path& dir)
-    : server_(server),
+    : ProgramInWindow(program, std::move(settings), {"DISPLAY=" + server.display()}, dir) {
+    server_ = &server;
+}
+
+ProgramInWindow::ProgramInWindow(const std::string& program,
+                                 std::map<std::string, std::string> settings,
+                                 const std::vector<std::string>& display,
+                                 const std::filesystem::path& dir)
+    : server_(nullptr),
       tracePath_(settings.count("PLATFORM_TRACE") ? settings["PLATFORM_TRACE"]
                                                   : (dir / "trace.txt").string()),
       errorPath_(dir / "stderr.txt"),
       child_({(testing_support::programsDir() / program).string()},
-             programEnvironment(settings, server, dir), errorPath_) {}
+             programEnvironment(settings, display, dir), errorPath_) {}
 
 std::string ProgramInWindow::waitForWindow() {
     std::string window;
+    if (!server_) return window;
     eventually([&] {
         const ToolRun found = runTool(
-            server_, {"xdotool", "search", "--onlyvisible", "--pid", std::to_string(pid())});
+            *server_, {"xdotool", "search", "--onlyvisible", "--pid", std::to_string(pid())});
         window = found.output.substr(0, found.output.find('\n'));
         return !window.empty();
     });

@@ -1,0 +1,87 @@
+// Starting weston for a test, and waiting until it takes clients.
+#include "wayland_session.h"
+
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace window_test {
+namespace {
+
+constexpr const char* kSocket = "wayland-test";
+
+bool onPath(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    std::stringstream folders(path ? path : "/usr/bin");
+    for (std::string folder; std::getline(folders, folder, ':');)
+        if (!folder.empty() && access((folder + "/" + name).c_str(), X_OK) == 0) return true;
+    return false;
+}
+
+}  // namespace
+
+bool westonInstalled() {
+    return onPath("weston");
+}
+
+Weston::Weston(Backend backend, const std::filesystem::path& dir) : logPath_(dir / "weston.log") {
+    // A socket's path has room for about a hundred bytes, less than a
+    // test's folder may take, so the runtime folder is a short one of its
+    // own. mkdtemp makes it for its owner alone, as Wayland libraries ask.
+    std::string runtime = "/tmp/wayland-test-XXXXXX";
+    if (!mkdtemp(runtime.data())) return;
+    runtimeDir_ = runtime;
+    const auto config = dir / "weston.ini";
+    std::ofstream(config) << "[core]\nidle-time=0\n"
+                             "[shell]\nbackground-color=0xff204060\npanel-position=none\n"
+                             "locking=false\nanimation=none\nstartup-animation=none\n"
+                             "close-animation=none\nfocus-animation=none\n";
+    std::vector<std::string> command{
+        "weston",        "--socket=" + std::string(kSocket), "--config=" + config.string(),
+        "--idle-time=0", "--log=" + logPath_.string(),       "--logger-scopes=log,proto"};
+    std::vector<std::string> environment{"XDG_RUNTIME_DIR=" + runtimeDir_.string()};
+    if (backend == Backend::NestedInX) {
+        xserver_ = std::make_unique<XServer>(XServer::Manager::None, dir);
+        if (xserver_->display().empty()) return;
+        command.insert(command.end(), {"--backend=x11-backend.so", "--use-pixman",
+                                       "--width=" + std::to_string(kWidth),
+                                       "--height=" + std::to_string(kHeight)});
+        environment.push_back("DISPLAY=" + xserver_->display());
+    } else {
+        command.push_back("--backend=headless-backend.so");
+    }
+    weston_ = std::make_unique<Child>(command, cleanEnvironment(environment), dir / "weston.out");
+    // The socket is there once weston listens; nested, its output window
+    // shows once it draws.
+    started_ = eventually([&] { return std::filesystem::exists(runtimeDir_ / kSocket); });
+    if (started_ && xserver_) {
+        started_ = eventually([&] {
+            const ToolRun found = runTool(*xserver_, {"xdotool", "search", "--onlyvisible",
+                                                      "--class", "^Weston Compositor$"});
+            outputWindow_ = found.output.substr(0, found.output.find('\n'));
+            return !outputWindow_.empty();
+        });
+    }
+}
+
+Weston::~Weston() {
+    // Weston goes first: without its X server it would only complain.
+    weston_.reset();
+    xserver_.reset();
+    std::error_code ignored;
+    if (!runtimeDir_.empty()) std::filesystem::remove_all(runtimeDir_, ignored);
+}
+
+std::vector<std::string> Weston::clientEnvironment() const {
+    return {std::string("WAYLAND_DISPLAY=") + kSocket, "XDG_RUNTIME_DIR=" + runtimeDir_.string()};
+}
+
+std::string Weston::log() const {
+    std::ifstream in(logPath_, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+}  // namespace window_test
