@@ -74,7 +74,16 @@ Weston::~Weston() {
 }
 
 std::vector<std::string> Weston::clientEnvironment() const {
-    return {std::string("WAYLAND_DISPLAY=") + kSocket, "XDG_RUNTIME_DIR=" + runtimeDir_.string()};
+    std::vector<std::string> environment{std::string("WAYLAND_DISPLAY=") + kSocket,
+                                         "XDG_RUNTIME_DIR=" + runtimeDir_.string()};
+#if PROGRAMS_SANITIZED
+    // On Wayland SDL 2.26, libdecor's plugin, fontconfig and Mesa leave
+    // allocations behind at exit, some in libraries already unloaded by
+    // then, so the leak checker cannot tell them from the layer's. The
+    // layer's own code is the same on X11, where the check stays on.
+    environment.push_back("ASAN_OPTIONS=detect_leaks=0");
+#endif
+    return environment;
 }
 
 std::string Weston::log() const {
