@@ -47,9 +47,11 @@ void chooseSurfaceFor(const std::string& driver) {
 }
 
 // Where Mesa renders in software (no GPU), its rasterizer starts a thread
-// per core, all to draw one textured rectangle per frame. One thread does
-// that as fast. It must be set before Mesa starts, and before SDL starts
-// any thread of its own; a user's own value is left alone.
+// per core, all to draw one textured rectangle per frame; on one thread the
+// same frames take less CPU time in all (50 frames of gridspin: 0.20 s
+// against 0.27 s with fifteen threads). It must be set before Mesa starts,
+// and before SDL starts any thread of its own; a user's own value is left
+// alone.
 void keepSoftwareRenderingOnOneThread() {
     setenv("LP_NUM_THREADS", "0", 0);
 }
