@@ -44,6 +44,12 @@ Weston::Weston(Backend backend, const std::filesystem::path& dir) : logPath_(dir
     if (backend == Backend::NestedInX) {
         xserver_ = std::make_unique<XServer>(XServer::Manager::None, dir);
         if (xserver_->display().empty()) return;
+        // Weston draws its pointer into its output, where the X pointer last
+        // was inside its window. Moved out beyond the output before weston
+        // starts, the pointer stays in the output's top-left corner, above
+        // any window's frame (which is always below its title bar).
+        runTool(*xserver_, {"xdotool", "mousemove", std::to_string(kWidth + 100),
+                            std::to_string(kHeight + 100)});
         command.insert(command.end(), {"--backend=x11-backend.so", "--use-pixman",
                                        "--width=" + std::to_string(kWidth),
                                        "--height=" + std::to_string(kHeight)});
@@ -84,6 +90,24 @@ std::vector<std::string> Weston::clientEnvironment() const {
     environment.push_back("ASAN_OPTIONS=detect_leaks=0");
 #endif
     return environment;
+}
+
+bool Weston::movePointer(int x, int y) {
+    if (!xserver_) return false;
+    const auto moveTo = [&](int toX, int toY) {
+        return runTool(*xserver_, {"xdotool", "mousemove", "--window", outputWindow_,
+                                   std::to_string(toX), std::to_string(toY)})
+                   .exitCode == 0;
+    };
+    // The X11 backend moves weston's pointer by how far the X pointer moved
+    // since the last event in its window, from the output's corner where
+    // the pointer starts; the first event after the X pointer comes into
+    // the window only says where it was. So it comes in at that corner.
+    if (!pointerInside_) {
+        if (!moveTo(0, 0)) return false;
+        pointerInside_ = true;
+    }
+    return moveTo(x, y);
 }
 
 std::string Weston::log() const {

@@ -8,7 +8,9 @@
 // tests never meet each other's sockets, and a configuration of its own: a plain background, no
 // panel, no animations, no screen blanking, so that a screenshot shows only
 // the clients' pixels on one colour. Its log includes the protocol every
-// client speaks. Everything is killed when the object goes.
+// client speaks. Nested, the X pointer is kept outside the output, so that
+// weston draws its own pointer in the output's corner and nowhere else.
+// Everything is killed when the object goes.
 #pragma once
 
 #include <cstdint>
@@ -39,6 +41,9 @@ class Weston {
     // The X window that shows weston's output (decimal id).
     const std::string& outputWindow() const { return outputWindow_; }
     std::string log() const;
+    // Puts weston's pointer at (x, y) of its output, through the X pointer.
+    // False when the X tool failed.
+    bool movePointer(int x, int y);
 
     // The desktop's colour, wherever no client draws.
     static constexpr std::uint32_t kBackground = 0x204060;
@@ -52,6 +57,7 @@ class Weston {
     std::unique_ptr<Child> weston_;
     std::string outputWindow_;
     bool started_ = false;
+    bool pointerInside_ = false;
 };
 
 }  // namespace window_test

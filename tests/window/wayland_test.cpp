@@ -34,11 +34,6 @@ class WaylandTest : public ::testing::Test {
     std::unique_ptr<Weston> startWeston(Weston::Backend backend = Weston::Backend::NestedInX) {
         auto weston = std::make_unique<Weston>(backend, dir);
         EXPECT_TRUE(weston->started()) << "weston did not start:\n" << weston->log();
-        if (weston->xserver()) {
-            // The compositor draws its pointer into its output; out in the
-            // X screen beyond the output it draws none.
-            runTool(*weston->xserver(), {"xdotool", "mousemove", "1270", "1015"});
-        }
         return weston;
     }
 
@@ -173,17 +168,29 @@ TEST_P(OnWeston, ShowsTheHeadlessFrameUnderATitleBarWhoseCloseButtonEndsIt) {
     })) << "no title bar with a caption above the frame:\n"
         << savedShot(root);
     EXPECT_EQ(find(root, expected[painted - 1]).has_value(), true) << "the frame moved";
-    // The caption the bar shows is the one the compositor was given.
-    EXPECT_NE(weston->log().find("set_title(\"" + std::string(GetParam().caption) + "\")"),
-              std::string::npos);
+    // The caption the bar shows is the one the compositor was given. The
+    // log names the client by its address, which says whose events are
+    // whose further on.
+    const std::string log = weston->log();
+    const std::size_t title = log.find("set_title(\"" + std::string(GetParam().caption) + "\")");
+    ASSERT_NE(title, std::string::npos) << "the compositor was not given the caption";
+    const std::size_t client = log.rfind("client ", title);
+    const std::string clientName = log.substr(client, log.find(' ', client + 7) - client);
 
-    // The close button is the last of the bar's, at its right end.
-    const std::string closeX = std::to_string(place->x + width - kButtonWidth / 2);
-    const std::string closeY = std::to_string(place->y - kTitleHeight / 2);
-    EXPECT_EQ(runTool(x, {"xdotool", "mousemove", "--window", weston->outputWindow(), closeX,
-                          closeY, "click", "1"})
-                  .exitCode,
-              0);
+    // The close button is the last of the bar's, at its right end. The
+    // click goes once the compositor has told the program that the pointer
+    // is over its window: a press before that would find no button.
+    const auto pointerEntered = [&] {
+        const std::string now = weston->log();
+        for (std::size_t at = now.find(clientName + " ev wl_pointer@"); at != std::string::npos;
+             at = now.find(clientName + " ev wl_pointer@", at + 1))
+            if (now.compare(now.find('.', at), 7, ".enter(") == 0) return true;
+        return false;
+    };
+    EXPECT_TRUE(
+        weston->movePointer(place->x + width - kButtonWidth / 2, place->y - kTitleHeight / 2));
+    ASSERT_TRUE(eventually(pointerEntered)) << "the pointer never reached the window";
+    EXPECT_EQ(runTool(x, {"xdotool", "click", "1"}).exitCode, 0);
     const std::optional<int> exitCode = program.waitForExit();
     ASSERT_TRUE(exitCode.has_value()) << "the close button did not end the program";
     EXPECT_EQ(*exitCode, 0) << program.errorOutput();
