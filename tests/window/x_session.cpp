@@ -142,6 +142,10 @@ XServer::XServer(Manager manager, const std::filesystem::path& dir,
                                      "-nolisten", "tcp",         "-screen",
                                      "0",         "1280x1024x24"};
     if (!authority.empty()) command.insert(command.end(), {"-auth", authority.string()});
+    // Xvfb starts afresh whenever its last client leaves, the pointer back
+    // in the middle of the screen: what one tool did must last until the
+    // next one connects.
+    command.push_back("-noreset");
     server_ = std::make_unique<Child>(command, cleanEnvironment({}), dir / "xvfb.log", fds[1]);
     close(fds[1]);
     // Xvfb writes the number once it accepts connections.
