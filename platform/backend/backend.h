@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "raster/canvas.h"
 
@@ -53,6 +54,13 @@ struct BackendEvent {
     std::string text;
 };
 
+// One size of a window's icon: `size` x `size` pixels, 0xAARRGGBB with
+// straight (not premultiplied) alpha, rows top to bottom.
+struct IconImage {
+    int size = 0;
+    std::vector<std::uint32_t> pixels;
+};
+
 class Backend {
   public:
     virtual ~Backend() = default;
@@ -74,6 +82,9 @@ class Backend {
     virtual void setState(WindowState state, ClientSize client) = 0;
     // Shows the client area's pixels.
     virtual void present(raster::Canvas frame) = 0;
+    // The window's icon, in several sizes for the window system to choose
+    // from; one without icons ignores it.
+    virtual void setIcon(const std::vector<IconImage>& sizes) { static_cast<void>(sizes); }
 
     // A modal message box; caption and text are UTF-8.
     virtual void messageBox(const std::string& caption, const std::string& text,

@@ -3,7 +3,8 @@
 // Exit codes, besides what WinMain returns: 1 when the display went away
 // under the program, 2 for a setting the layer cannot use or a scripted
 // step or capture that failed, 3 when a scripted session closed the window
-// and the program went on running.
+// and the program went on running, 4 when the window system cannot create
+// the window or gives it nothing to show frames in.
 #pragma once
 
 #include <string_view>

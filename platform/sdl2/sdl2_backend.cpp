@@ -10,12 +10,14 @@
 #include <cstdio>
 #include <deque>
 
+#include "core/process_exit.h"
 #include "sdl2/sdl2_events.h"
 #include "sdl2/sdl2_message_box.h"
 #include "sdl2/sdl2_presenter.h"
 #include "sdl2/sdl2_video.h"
 #include "sdl2/sdl2_window.h"
 #include "sdl2/x11_connection.h"
+#include "sdl2/x11_properties.h"
 #include "session/user_actions.h"
 
 namespace platform {
@@ -50,6 +52,13 @@ class Sdl2Backend final : public Backend, public session::UserActions {
     }
 
     bool waitEvent(std::int64_t deadline, BackendEvent& event) override {
+        // An answer the backend gave itself was queued and taken during the
+        // caller's last look at the queue, after it had decided how long to
+        // wait; it looks again (a scripted step may be done) before any wait.
+        if (answeredItself_) {
+            answeredItself_ = false;
+            return pollEvent(event);
+        }
         for (;;) {
             if (pollEvent(event)) return true;
             const std::int64_t left = deadline - now();
@@ -73,12 +82,17 @@ class Sdl2Backend final : public Backend, public session::UserActions {
     bool createWindow(const std::string& title, ClientSize client) override {
         std::string error;
         window_ = NativeWindow::create(title, client, error);
-        if (!window_) {
-            std::fprintf(stderr, "platform: window: cannot create the window: %s\n", error.c_str());
-            return false;
-        }
+        // A program that runs on with no window to be seen is the silent
+        // blank that a present without a surface would be.
+        if (!window_) exitWithError(kCannotShow, "window: cannot create the window: " + error);
+        if (video_->driver() == "x11") setX11Title(window_->handle(), title);
         translator_ = EventTranslator(client);
         return true;
+    }
+
+    // Wayland's core protocols have no window icon; SDL 2.26 sets none there.
+    void setIcon(const std::vector<IconImage>& sizes) override {
+        if (window_ && video_->driver() == "x11") setX11Icon(window_->handle(), sizes);
     }
 
     void destroyWindow() override {
@@ -122,6 +136,15 @@ class Sdl2Backend final : public Backend, public session::UserActions {
         switch (state) {
             case WindowState::Minimized:
                 window_->minimize();
+                // Wayland has no minimised state for a client to see: the
+                // compositor hides the window or not and never says which.
+                // As the platform does where the window system gives no
+                // confirmation, the request made is the step done.
+                if (video_->driver() == "wayland") {
+                    translator_.minimizedUnconfirmed(queue_);
+                    answeredItself_ = true;
+                    return;
+                }
                 break;
             case WindowState::Maximized:
                 window_->maximize();
@@ -155,6 +178,7 @@ class Sdl2Backend final : public Backend, public session::UserActions {
     Presenter presenter_;
     EventTranslator translator_{ClientSize{}};
     std::deque<BackendEvent> queue_;
+    bool answeredItself_ = false;
 };
 
 }  // namespace

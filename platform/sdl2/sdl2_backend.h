@@ -4,10 +4,14 @@
 // It shows each presented frame, turns what the user and the window
 // manager do into the layer's events, runs timers on the real clock
 // (waiting in SDL_WaitEventTimeout, so an idle program sleeps), shows
-// message boxes on the display and reports a lost display connection.
-// Scripted user actions are requests to the window manager, whose outcome
-// arrives as events later. One top-level window; no OpenGL, no high-DPI
-// scaling, no clipboard, no cursors of the program's own.
+// message boxes on the display and reports a lost display connection. On
+// X11 it also stores the caption and the icon where X tools read them
+// (x11_properties.h). A window it cannot create or show ends the run (exit
+// code 4). Scripted user actions are requests to the window manager, whose
+// outcome arrives as events later; on Wayland, which never confirms a
+// minimise, that request is taken as done. One top-level window; OpenGL
+// only where SDL needs it to show frames (Wayland), no high-DPI scaling, no
+// clipboard, no cursors of the program's own.
 #pragma once
 
 #include <memory>

@@ -103,6 +103,12 @@ void EventTranslator::catchUp(const NativeWindow& window, std::deque<BackendEven
     }
 }
 
+void EventTranslator::minimizedUnconfirmed(std::deque<BackendEvent>& out) {
+    if (state_ == WindowState::Hidden || state_ == WindowState::Minimized) return;
+    state_ = WindowState::Minimized;
+    out.push_back(eventOf(BackendEvent::Kind::Minimized));
+}
+
 void EventTranslator::layerApplied(WindowState state, ClientSize client) {
     state_ = state;
     if (state != WindowState::Minimized) client_ = client;

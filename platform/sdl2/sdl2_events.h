@@ -40,6 +40,10 @@ class EventTranslator {
     // Reports the window's state now if the layer believes another one;
     // for a user's request that the window system has nothing to do for.
     void catchUp(const NativeWindow& window, std::deque<BackendEvent>& out);
+    // Reports the window minimised, for a window system that carries out
+    // the request without ever confirming it. Later reports are compared
+    // with that state as with any other.
+    void minimizedUnconfirmed(std::deque<BackendEvent>& out);
 
     ClientSize layerClient() const { return client_; }
 

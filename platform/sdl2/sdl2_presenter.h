@@ -5,8 +5,11 @@
 // kept so that it can be shown again when the window system has lost what
 // was on screen, before the program gets round to painting anew. When the
 // window's real size differs from the frame's for a moment (a resize the
-// layer has not heard of yet), only the part both share is drawn. No
-// scaling, no partial updates, no vertical sync.
+// layer has not heard of yet), only the part both share is drawn. A
+// window SDL gives no surface for, or whose surface cannot be put on the
+// screen, ends the run with one line and exit code 4: a blank window is
+// never taken for a shown one. No scaling, no partial updates, no vertical
+// sync.
 #pragma once
 
 #include <vector>
@@ -16,6 +19,10 @@
 struct SDL_Window;
 
 namespace platform::sdl2 {
+
+// The exit code of a window that cannot be created or shown (README's
+// table).
+constexpr int kCannotShow = 4;
 
 class Presenter {
   public:

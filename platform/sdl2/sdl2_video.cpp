@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "sdl2/wayland_probe.h"
 #include "sdl2/x11_connection.h"
 
 namespace platform::sdl2 {
@@ -20,11 +21,6 @@ bool isSet(const char* variable) {
 }
 
 void setHints() {
-    // With acceleration SDL draws the window surface through software
-    // OpenGL: some thirty threads and a hundred megabytes, and the X window
-    // recreated after creation. Plain shared-memory images are what a 2D
-    // framebuffer needs.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // Ctrl+C and SIGTERM end the program as they do in headless runs; SDL
     // would otherwise turn them into a quit event the layer does not expect.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -35,6 +31,30 @@ void setHints() {
     // asking a compositor to step aside as games do.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+}
+
+// How the window surface reaches the screen, which only works one way on
+// each driver. On X11 the surface is a shared-memory image put on the
+// window as it is; with acceleration SDL would draw it through software
+// OpenGL instead: some thirty threads and a hundred megabytes, and the X
+// window recreated after creation. SDL 2.26 has no such image on Wayland:
+// there the window surface exists only as a streaming texture drawn by a
+// renderer, one to one, so the frame still arrives unchanged. The choice
+// overrides SDL_FRAMEBUFFER_ACCELERATION from the environment, since the
+// other value gives a blank window on Wayland.
+void chooseSurfaceFor(const std::string& driver) {
+    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, driver == "wayland" ? "1" : "0",
+                            SDL_HINT_OVERRIDE);
+}
+
+// Where Mesa renders in software (no GPU), its rasterizer starts a thread
+// per core, all to draw one textured rectangle per frame; on one thread the
+// same frames take less CPU time in all (50 frames of gridspin: 0.20 s
+// against 0.27 s with fifteen threads). It must be set before Mesa starts,
+// and before SDL starts any thread of its own; a user's own value is left
+// alone.
+void keepSoftwareRenderingOnOneThread() {
+    setenv("LP_NUM_THREADS", "0", 0);
 }
 
 // Xlib writes its own complaints about a display it cannot open (a bad
@@ -89,7 +109,27 @@ std::unique_ptr<VideoSession> VideoSession::open(std::string& error) {
     }
     setHints();
     std::string reasons;
+    const auto refused = [&](const std::string& reason) {
+        if (!reasons.empty()) reasons += "; ";
+        reasons += reason;
+    };
     for (const Candidate& candidate : candidates) {
+        const std::string named =
+            std::string(candidate.variable) + "=" + std::getenv(candidate.variable);
+        if (candidate.driver == std::string("wayland")) {
+            // SDL would crash on some compositors it cannot use; those are
+            // turned away here with the reason.
+            const CompositorFitness fitness = probeWaylandCompositor();
+            if (!fitness.reachable) {
+                refused("cannot open " + named);
+                continue;
+            }
+            if (!fitness.unfit.empty()) {
+                refused(named + ": " + fitness.unfit);
+                continue;
+            }
+            keepSoftwareRenderingOnOneThread();
+        }
         // The override beats SDL_VIDEODRIVER from the environment too: a
         // driver that draws nowhere must never be taken for a display.
         SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, candidate.driver, SDL_HINT_OVERRIDE);
@@ -102,6 +142,7 @@ std::unique_ptr<VideoSession> VideoSession::open(std::string& error) {
         if (started == 0) {
             const char* chosen = SDL_GetCurrentVideoDriver();
             if (chosen && std::string(chosen) == candidate.driver) {
+                chooseSurfaceFor(candidate.driver);
                 // SDL starts text input on every window, routing keys through
                 // an input method; the layer makes its characters from key
                 // messages itself (TranslateMessage).
@@ -110,9 +151,7 @@ std::unique_ptr<VideoSession> VideoSession::open(std::string& error) {
             }
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
         }
-        if (!reasons.empty()) reasons += "; ";
-        reasons += std::string("cannot open ") + candidate.variable + "=" +
-                   std::getenv(candidate.variable);
+        refused("cannot open " + named);
     }
     SDL_Quit();
     error = "no display reachable (" + reasons + ")";

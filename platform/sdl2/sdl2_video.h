@@ -4,7 +4,10 @@
 // (offscreen, dummy), so the driver is forced instead of left to SDL:
 // Wayland when WAYLAND_DISPLAY is set, X11 when DISPLAY is, in that order.
 // A session counts as open only when SDL reports that very driver in use.
-// Opening also sets the hints the backend depends on. It does not choose
+// A Wayland compositor is looked at first (wayland_probe.h), and one that
+// SDL cannot use is passed over with its reason. Opening also sets the
+// hints the backend depends on, among them how the window surface is shown
+// on the chosen driver. It does not choose
 // among several screens, and it leaves audio, joysticks and the rest of SDL
 // alone.
 #pragma once

@@ -89,6 +89,7 @@ ATOM WINAPI RegisterClassA(const WNDCLASSA* lpWndClass) {
     registered.procedure = lpWndClass->lpfnWndProc;
     registered.instance = lpWndClass->hInstance;
     registered.background = lpWndClass->hbrBackground;
+    registered.icon = lpWndClass->hIcon;
     registered.atom = state.nextAtom++;
     state.classes.push_back(registered);
     return call.result(registered.atom);

@@ -10,6 +10,7 @@
 #include "core/text.h"
 #include "core/trace.h"
 #include "gdi32/device_context.h"
+#include "user32/application_icon.h"
 #include "user32/desktop.h"
 
 namespace platform {
@@ -59,6 +60,7 @@ HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindow
     window->classStyle = found->style;
     window->procedure = found->procedure;
     window->background = found->background;
+    const HICON classIcon = found->icon;
     window->caption = lpWindowName ? lpWindowName : "";
     window->style = dwStyle;
     // A default width makes the system pick the height as well, whatever
@@ -80,6 +82,9 @@ HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindow
     if (first) {
         created.ownsBackendWindow =
             state.backend->createWindow(utf8FromCp1250(created.caption), client);
+        // The class's icon is the window's, where the window system shows one.
+        if (created.ownsBackendWindow && isApplicationIcon(classIcon))
+            state.backend->setIcon(applicationIconImages());
     }
 
     MINMAXINFO limits{};

@@ -5,6 +5,7 @@
 // written as PNG too, where a test shows what it compared.
 #include <png.h>
 
+#include <algorithm>
 #include <bit>
 #include <sstream>
 
@@ -89,7 +90,9 @@ Image fromXwd(const std::string& data) {
 }  // namespace
 
 Image screenshot(const XServer& server, const std::string& window) {
-    const ToolRun dump = runTool(server, {"xwd", "-silent", "-id", window});
+    const ToolRun dump = runTool(
+        server, window == "-root" ? std::vector<std::string>{"xwd", "-silent", "-root"}
+                                  : std::vector<std::string>{"xwd", "-silent", "-id", window});
     if (dump.exitCode != 0) return {};
     return fromXwd(dump.output);
 }
@@ -121,6 +124,24 @@ bool writePng(const Image& image, const std::filesystem::path& file) {
     for (std::uint32_t pixel : image.pixels)
         for (int shift : {16, 8, 0}) bytes.push_back(static_cast<png_byte>(pixel >> shift));
     return png_image_write_to_file(&png, file.c_str(), 0, bytes.data(), 0, nullptr) != 0;
+}
+
+std::optional<Place> find(const Image& whole, const Image& part) {
+    if (part.width == 0 || part.height == 0) return std::nullopt;
+    const auto row = [](const Image& image, int x, int y) {
+        return image.pixels.data() + static_cast<std::size_t>(y) * image.width + x;
+    };
+    for (int top = 0; top + part.height <= whole.height; ++top) {
+        for (int left = 0; left + part.width <= whole.width; ++left) {
+            // Most places differ at once, on the first row.
+            bool same = true;
+            for (int y = 0; same && y < part.height; ++y)
+                same = std::equal(row(part, 0, y), row(part, 0, y) + part.width,
+                                  row(whole, left, top + y));
+            if (same) return Place{left, top};
+        }
+    }
+    return std::nullopt;
 }
 
 std::string difference(const Image& actual, const Image& expected) {

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -115,10 +116,17 @@ void Child::kill() {
 
 std::vector<std::string> cleanEnvironment(const std::vector<std::string>& extra) {
     std::vector<std::string> environment;
+    // What `extra` sets replaces the test's own value, since a process sees
+    // the first of two entries with one name.
+    const auto overridden = [&](std::string_view text) {
+        return std::any_of(extra.begin(), extra.end(), [&](const std::string& setting) {
+            return text.starts_with(setting.substr(0, setting.find('=') + 1));
+        });
+    };
     for (char** entry = environ; *entry; ++entry) {
         const std::string_view text(*entry);
         if (text.starts_with("PLATFORM_") || text.starts_with("DISPLAY=") ||
-            text.starts_with("WAYLAND_DISPLAY="))
+            text.starts_with("WAYLAND_DISPLAY=") || overridden(text))
             continue;
         environment.emplace_back(text);
     }
@@ -134,6 +142,10 @@ XServer::XServer(Manager manager, const std::filesystem::path& dir,
                                      "-nolisten", "tcp",         "-screen",
                                      "0",         "1280x1024x24"};
     if (!authority.empty()) command.insert(command.end(), {"-auth", authority.string()});
+    // Xvfb starts afresh whenever its last client leaves, the pointer back
+    // in the middle of the screen: what one tool did must last until the
+    // next one connects.
+    command.push_back("-noreset");
     server_ = std::make_unique<Child>(command, cleanEnvironment({}), dir / "xvfb.log", fds[1]);
     close(fds[1]);
     // Xvfb writes the number once it accepts connections.
@@ -169,7 +181,8 @@ void XServer::kill() {
     if (server_) server_->kill();
 }
 
-ToolRun runTool(const XServer& server, const std::vector<std::string>& argv) {
+ToolRun runTool(const XServer& server, const std::vector<std::string>& argv,
+                const std::vector<std::string>& extra) {
     ToolRun run;
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) return run;
@@ -180,7 +193,9 @@ ToolRun runTool(const XServer& server, const std::vector<std::string>& argv) {
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    const pid_t pid = spawn(command, cleanEnvironment({"DISPLAY=" + server.display()}), actions);
+    std::vector<std::string> environment{"DISPLAY=" + server.display()};
+    environment.insert(environment.end(), extra.begin(), extra.end());
+    const pid_t pid = spawn(command, cleanEnvironment(environment), actions);
     posix_spawn_file_actions_destroy(&actions);
     close(fds[1]);
     char buffer[65536];
@@ -197,12 +212,12 @@ ToolRun runTool(const XServer& server, const std::vector<std::string>& argv) {
 namespace {
 
 std::vector<std::string> programEnvironment(std::map<std::string, std::string>& settings,
-                                            const XServer& server,
+                                            const std::vector<std::string>& display,
                                             const std::filesystem::path& dir) {
     if (!settings.count("PLATFORM_TRACE"))
         settings["PLATFORM_TRACE"] = (dir / "trace.txt").string();
     if (!settings.count("PLATFORM_BACKEND")) settings["PLATFORM_BACKEND"] = "window";
-    std::vector<std::string> extra{"DISPLAY=" + server.display()};
+    std::vector<std::string> extra = display;
     for (const auto& [name, value] : settings) extra.push_back(name + "=" + value);
     return cleanEnvironment(extra);
 }
@@ -212,18 +227,27 @@ std::vector<std::string> programEnvironment(std::map<std::string, std::string>& 
 ProgramInWindow::ProgramInWindow(const std::string& program,
                                  std::map<std::string, std::string> settings, const XServer& server,
                                  const std::filesystem::path& dir)
-    : server_(server),
+    : ProgramInWindow(program, std::move(settings), {"DISPLAY=" + server.display()}, dir) {
+    server_ = &server;
+}
+
+ProgramInWindow::ProgramInWindow(const std::string& program,
+                                 std::map<std::string, std::string> settings,
+                                 const std::vector<std::string>& display,
+                                 const std::filesystem::path& dir)
+    : server_(nullptr),
       tracePath_(settings.count("PLATFORM_TRACE") ? settings["PLATFORM_TRACE"]
                                                   : (dir / "trace.txt").string()),
       errorPath_(dir / "stderr.txt"),
       child_({(testing_support::programsDir() / program).string()},
-             programEnvironment(settings, server, dir), errorPath_) {}
+             programEnvironment(settings, display, dir), errorPath_) {}
 
 std::string ProgramInWindow::waitForWindow() {
     std::string window;
+    if (!server_) return window;
     eventually([&] {
         const ToolRun found = runTool(
-            server_, {"xdotool", "search", "--onlyvisible", "--pid", std::to_string(pid())});
+            *server_, {"xdotool", "search", "--onlyvisible", "--pid", std::to_string(pid())});
         window = found.output.substr(0, found.output.find('\n'));
         return !window.empty();
     });

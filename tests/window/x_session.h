@@ -86,8 +86,10 @@ struct ToolRun {
     std::string output;  // standard output, byte for byte
 };
 
-// Runs an X tool on `server`'s display, killed if it takes too long.
-ToolRun runTool(const XServer& server, const std::vector<std::string>& argv);
+// Runs an X tool on `server`'s display, killed if it takes too long, with
+// `extra` ("NAME=value", a locale say) added to its environment.
+ToolRun runTool(const XServer& server, const std::vector<std::string>& argv,
+                const std::vector<std::string>& extra = {});
 
 // One of the programs, started with PLATFORM_BACKEND=window (unless the
 // settings say otherwise) and its trace in `dir`.
@@ -95,6 +97,10 @@ class ProgramInWindow {
   public:
     ProgramInWindow(const std::string& program, std::map<std::string, std::string> settings,
                     const XServer& server, const std::filesystem::path& dir);
+    // On another display: `display` is what the program's environment has
+    // for it ("WAYLAND_DISPLAY=...", ...). waitForWindow is for X only.
+    ProgramInWindow(const std::string& program, std::map<std::string, std::string> settings,
+                    const std::vector<std::string>& display, const std::filesystem::path& dir);
 
     pid_t pid() const { return child_.pid(); }
     // The program's window once it is on screen (its X id in decimal), or
@@ -108,7 +114,7 @@ class ProgramInWindow {
     std::string errorOutput() const;
 
   private:
-    const XServer& server_;
+    const XServer* server_;
     std::filesystem::path tracePath_;
     std::filesystem::path errorPath_;
     Child child_;
@@ -122,8 +128,16 @@ struct Image {
     bool operator==(const Image&) const = default;
 };
 
-// What xwd gives for `window` on `server`; empty if it fails.
+// What xwd gives for `window` on `server` ("-root" for the whole screen);
+// empty if it fails.
 Image screenshot(const XServer& server, const std::string& window);
+// Where `part` is found within `whole`, pixel for pixel: its top-left
+// corner, or nothing.
+struct Place {
+    int x = 0;
+    int y = 0;
+};
+std::optional<Place> find(const Image& whole, const Image& part);
 Image readPng(const std::filesystem::path& file);
 // False when the file cannot be written.
 bool writePng(const Image& image, const std::filesystem::path& file);
