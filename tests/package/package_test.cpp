@@ -53,13 +53,6 @@ bool onPath(const std::string& tool) {
     return runCommand({"sh", "-c", "command -v " + tool}).exitCode == 0;
 }
 
-std::string contents(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // Each program's caption, as the desktop entry's comment gives it: UTF-8.
 const std::map<std::string, std::string> kCaptions = {
     {"gridspin", "Zadanie 3.1 - Obr\xC3\xB3t siatki 50 x 50"},
@@ -79,7 +72,7 @@ void expectInstalledTree(const fs::path& usr, const fs::path& dir) {
         EXPECT_NE(fs::status(binary).permissions() & fs::perms::others_exec, fs::perms::none);
 
         const fs::path entry = usr / "share" / "applications" / (program + ".desktop");
-        EXPECT_EQ(contents(entry),
+        EXPECT_EQ(testing_support::fileContents(entry),
                   "[Desktop Entry]\n"
                   "Type=Application\n"
                   "Name=" +

@@ -6,6 +6,7 @@
 
 #include <set>
 
+#include "forwarding_backend.h"
 #include "platform_fixture.h"
 
 namespace platform::test {
@@ -93,32 +94,13 @@ TEST(ApplicationIconImages, AreARoundedTileWithTheGridInEachSize) {
 
 // The layer's backend, passing everything on and keeping the icons it was
 // given.
-class IconRecorder final : public Backend {
+class IconRecorder final : public testing_support::ForwardingBackend {
   public:
     explicit IconRecorder(std::vector<std::vector<IconImage>>& icons)
-        : inner_(createHeadlessBackend(true)), icons_(icons) {}
-    std::int64_t now() override { return inner_->now(); }
-    bool waitEvent(std::int64_t deadline, BackendEvent& event) override {
-        return inner_->waitEvent(deadline, event);
-    }
-    bool pollEvent(BackendEvent& event) override { return inner_->pollEvent(event); }
-    bool createWindow(const std::string& title, ClientSize client) override {
-        return inner_->createWindow(title, client);
-    }
-    void destroyWindow() override { inner_->destroyWindow(); }
-    void setState(WindowState state, ClientSize client) override {
-        inner_->setState(state, client);
-    }
-    void present(raster::Canvas frame) override { inner_->present(frame); }
+        : ForwardingBackend(createHeadlessBackend(true)), icons_(icons) {}
     void setIcon(const std::vector<IconImage>& sizes) override { icons_.push_back(sizes); }
-    void messageBox(const std::string& caption, const std::string& text,
-                    std::uint32_t type) override {
-        inner_->messageBox(caption, text, type);
-    }
-    session::UserActions& userActions() override { return inner_->userActions(); }
 
   private:
-    std::unique_ptr<Backend> inner_;
     std::vector<std::vector<IconImage>>& icons_;
 };
 

@@ -23,15 +23,8 @@ namespace fs = std::filesystem;
 using testing_support::ProgramRun;
 using testing_support::runProgram;
 
-std::string contents(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 bool isPng(const fs::path& file) {
-    return contents(file).starts_with("\x89PNG\r\n\x1A\n");
+    return testing_support::fileContents(file).starts_with("\x89PNG\r\n\x1A\n");
 }
 
 // Names in `dir` that start with a dot: the layer's temporary files.
@@ -135,7 +128,7 @@ TEST_F(LayerOutputs, AFrameNameTakenByALinkIsAnErrorNotATarget) {
     EXPECT_EQ(result.errorOutput,
               "gridspin: PLATFORM_CAPTURE: " + (frames / "frame-000001.png").string() +
                   ": is a symbolic link, not a frame\n");
-    EXPECT_EQ(contents(precious), "not a frame");
+    EXPECT_EQ(testing_support::fileContents(precious), "not a frame");
     EXPECT_TRUE(fs::is_symlink(frames / "frame-000001.png"));
 }
 

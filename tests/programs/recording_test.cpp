@@ -26,13 +26,6 @@ using testing_support::ProgramRun;
 using testing_support::readGif;
 using testing_support::runProgram;
 
-std::string contents(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 std::string frameName(int number) {
     char name[32];
     std::snprintf(name, sizeof name, "frame-%06d.png", number);
@@ -133,7 +126,7 @@ TEST_F(Recording, ABadPathStopsTheRunBeforeTheProgramStarts) {
         EXPECT_EQ(result.errorOutput, "gridspin: PLATFORM_RECORD: " + c.path + c.why + "\n");
         EXPECT_EQ(result.trace, std::vector<std::string>{"# exit 2, 0 GDI objects left"});
     }
-    EXPECT_EQ(contents(dir / "notes.txt"), "kept");
+    EXPECT_EQ(testing_support::fileContents(dir / "notes.txt"), "kept");
     EXPECT_TRUE(hiddenFiles(dir).empty());
 }
 
@@ -200,7 +193,7 @@ TEST_F(Recording, AKilledRunLeavesNoHalfRecording) {
         const ProgramRun result = testing_support::finishProgram(started);
         EXPECT_EQ(result.exitCode, 128 + c.signal);
         if (c.older)
-            EXPECT_EQ(contents(gifPath), "an older recording");
+            EXPECT_EQ(testing_support::fileContents(gifPath), "an older recording");
         else
             EXPECT_FALSE(fs::exists(gifPath));
         EXPECT_TRUE(hiddenFiles(runDir).empty());

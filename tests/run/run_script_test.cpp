@@ -28,13 +28,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string contents(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 std::vector<std::string> linesOf(const std::string& text) {
     std::vector<std::string> lines;
     std::stringstream in(text);
@@ -225,8 +218,8 @@ class RunScript : public ::testing::Test {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        result.output = contents(dir / (name + ".out"));
-        result.errors = contents(dir / (name + ".err"));
+        result.output = testing_support::fileContents(dir / (name + ".out"));
+        result.errors = testing_support::fileContents(dir / (name + ".err"));
         return result;
     }
 
@@ -238,7 +231,7 @@ class RunScript : public ::testing::Test {
         return finish(pid, "run");
     }
 
-    std::vector<std::string> calls() const { return linesOf(contents(log)); }
+    std::vector<std::string> calls() const { return linesOf(testing_support::fileContents(log)); }
 
     // The packages of one group in the copy's list, as the install line
     // names them.

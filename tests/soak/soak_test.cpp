@@ -28,6 +28,7 @@
 #include "clover.h"
 #include "core/context.h"
 #include "core/handles.h"
+#include "forwarding_backend.h"
 #include "gdi32/gdi_objects.h"
 #include "grid.h"
 #include "headless/headless_backend.h"
@@ -122,36 +123,18 @@ struct SoakRecord {
 };
 
 // The headless backend with a sampler at every presented frame.
-class SamplingBackend final : public Backend {
+class SamplingBackend final : public testing_support::ForwardingBackend {
   public:
     SamplingBackend(std::unique_ptr<Backend> inner, SoakRecord& record)
-        : inner_(std::move(inner)), record_(record) {}
+        : ForwardingBackend(std::move(inner)), record_(record) {}
 
-    std::int64_t now() override { return inner_->now(); }
-    bool waitEvent(std::int64_t deadline, BackendEvent& event) override {
-        return inner_->waitEvent(deadline, event);
-    }
-    bool pollEvent(BackendEvent& event) override { return inner_->pollEvent(event); }
-    bool createWindow(const std::string& title, ClientSize client) override {
-        return inner_->createWindow(title, client);
-    }
-    void destroyWindow() override { inner_->destroyWindow(); }
-    void setState(WindowState state, ClientSize client) override {
-        inner_->setState(state, client);
-    }
     void present(raster::Canvas frame) override {
-        inner_->present(frame);
+        ForwardingBackend::present(frame);
         if (++record_.frames % kSampleEvery == 0)
             record_.take({record_.frames, residentKiB(), gdi::liveObjectCount()});
     }
-    void messageBox(const std::string& caption, const std::string& text,
-                    std::uint32_t type) override {
-        inner_->messageBox(caption, text, type);
-    }
-    session::UserActions& userActions() override { return inner_->userActions(); }
 
   private:
-    std::unique_ptr<Backend> inner_;
     SoakRecord& record_;
 };
 

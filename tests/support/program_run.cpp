@@ -93,6 +93,13 @@ ProgramRun runProgram(const std::string& program, std::map<std::string, std::str
     return finishProgram(startProgram(program, std::move(settings), dir, std::move(arguments)));
 }
 
+std::string fileContents(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
 std::vector<std::vector<DrawCall>> framesOf(const std::vector<std::string>& trace) {
     std::vector<std::vector<DrawCall>> frames;
     bool inPaint = false;

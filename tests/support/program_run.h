@@ -42,6 +42,8 @@ StartedProgram startProgram(const std::string& program, std::map<std::string, st
 ProgramRun finishProgram(const StartedProgram& started);
 
 std::vector<std::string> readLines(const std::filesystem::path& file);
+// A file's bytes; empty when it cannot be read.
+std::string fileContents(const std::filesystem::path& file);
 
 // One drawing call of a frame.
 struct DrawCall {

@@ -46,13 +46,6 @@ int statusCode(int status) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-std::string readFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 }  // namespace
 
 bool xvfbInstalled() {
@@ -259,7 +252,7 @@ std::vector<std::string> ProgramInWindow::trace() const {
 }
 
 std::string ProgramInWindow::errorOutput() const {
-    return readFile(errorPath_);
+    return testing_support::fileContents(errorPath_);
 }
 
 }  // namespace window_test
