@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -31,11 +32,11 @@ struct TerminalRun {
 };
 
 // Runs the program with standard error (and output) on a new
-// pseudo-terminal; with `interrupt`, sends it SIGINT once the progress line
-// has shown.
+// pseudo-terminal; `onProgress`, if given, is called once, with the
+// program's process, as soon as the progress line has shown.
 TerminalRun runOnTerminal(const std::string& program,
                           const std::map<std::string, std::string>& settings,
-                          bool interrupt = false) {
+                          std::function<void(pid_t)> onProgress = {}) {
     TerminalRun run;
     int master = -1;
     const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
@@ -59,9 +60,9 @@ TerminalRun runOnTerminal(const std::string& program,
         const ssize_t got = read(master, buffer, sizeof buffer);
         if (got > 0) {
             run.screen.append(buffer, static_cast<std::size_t>(got));
-            if (interrupt && run.screen.find(" ticks, ") != std::string::npos) {
-                kill(pid, SIGINT);
-                interrupt = false;
+            if (onProgress && run.screen.find(" ticks, ") != std::string::npos) {
+                onProgress(pid);
+                onProgress = nullptr;
             }
             continue;
         }
@@ -94,7 +95,7 @@ class Progress : public ::testing::Test {
     // sets the rate, so that a run measured while the machine was busy
     // cannot come out shorter than the second the line waits for.
     long long ticksFor(double seconds) {
-        constexpr long long kSample = 4000;
+        constexpr long long kSample = 20000;
         double fastest = 1e9;
         for (int sample = 0; sample < 3; ++sample) {
             const auto start = std::chrono::steady_clock::now();
@@ -113,7 +114,7 @@ class Progress : public ::testing::Test {
 TEST_F(Progress, ALongRunOnATerminalShowsItsProgressAndEndsWithTheTotal) {
     // Well past the second after which the line appears, so that a busy
     // machine does not make the run too short.
-    const long long ticks = ticksFor(2.5);
+    const long long ticks = ticksFor(3.0);
     const TerminalRun run = runOnTerminal("meshtilt", settings(ticks));
     ASSERT_EQ(run.exitCode, 0) << run.screen;
     const std::string total = std::to_string(ticks);
@@ -146,21 +147,31 @@ TEST_F(Progress, NothingIsWrittenWhenStandardErrorIsAFile) {
 // An error during the run starts on a line of its own, not after the
 // progress line's text.
 TEST_F(Progress, AnErrorAfterTheLineStartsALineOfItsOwn) {
-    const long long ticks = ticksFor(2.0);
-    auto failing = settings(ticks);
-    failing["PLATFORM_SCRIPT"] += "; capture " + (dir / "missing" / "x.png").string();
-    const TerminalRun run = runOnTerminal("meshtilt", failing);
+    // A run far too long to end by itself, whose capture folder is moved
+    // away (in one step, while the run writes into it) once the line
+    // shows: the next frame's capture fails.
+    const fs::path frames = dir / "frames";
+    auto failing = settings(1'000'000'000);
+    failing["PLATFORM_CAPTURE"] = frames.string();
+    const TerminalRun run =
+        runOnTerminal("meshtilt", failing, [&](pid_t) { fs::rename(frames, dir / "moved"); });
     EXPECT_EQ(run.exitCode, 2);
-    const std::string error =
-        "\r\nmeshtilt: PLATFORM_SCRIPT: capture: " + (dir / "missing" / "x.png").string() +
-        ": No such file or directory\r\n";
-    EXPECT_TRUE(run.screen.ends_with("\x1b[K" + error)) << run.screen.substr(0, 400);
+    const std::string start =
+        "\x1b[K\r\nmeshtilt: PLATFORM_CAPTURE: " + frames.string() + "/frame-";
+    const std::size_t at = run.screen.rfind(start);
+    ASSERT_NE(at, std::string::npos) << run.screen.substr(0, 400);
+    EXPECT_TRUE(run.screen.ends_with(": No such file or directory\r\n")) << run.screen.substr(at);
+    EXPECT_EQ(
+        std::count(run.screen.begin() + static_cast<std::ptrdiff_t>(at), run.screen.end(), '\n'), 2)
+        << "the error is not one line of its own";
 }
 
 // A run ended by a signal while the line shows ends the line, so that the
 // shell's prompt starts on a line of its own.
 TEST_F(Progress, ASignalEndsTheLine) {
-    const TerminalRun run = runOnTerminal("meshtilt", settings(ticksFor(10.0)), true);
+    // A run far too long to end by itself, interrupted once the line shows.
+    const TerminalRun run =
+        runOnTerminal("meshtilt", settings(1'000'000'000), [](pid_t pid) { kill(pid, SIGINT); });
     EXPECT_EQ(run.exitCode, 128 + SIGINT);
     EXPECT_TRUE(run.screen.starts_with("\rmeshtilt: ")) << run.screen.substr(0, 200);
     // However far the line had been written when the signal came, the
