@@ -99,7 +99,11 @@ void endBySignal(int signal) {
         const int fd = trace.file->descriptor();
         writeAll(fd, trace.buffer.get(), trace.used);
         char line[128];
-        char* end = appendText(line, "# exit ");
+        char* end = line;
+        // A call's line is written in pieces; one the signal cut short is
+        // ended first, so that the closing line is a line of its own.
+        if (trace.lastWritten != '\n') *end++ = '\n';
+        end = appendText(end, "# exit ");
         end = appendNumber(end, 128 + static_cast<unsigned>(signal));
         end = appendText(end, " on ");
         end = appendText(end, signalName(signal));

@@ -25,6 +25,7 @@ TraceState::~TraceState() {
 
 void TraceState::write(std::string_view text) {
     busy = 1;
+    if (!text.empty()) lastWritten = text.back();
     while (!text.empty()) {
         if (used == kBufferSize) {
             std::string error;

@@ -32,6 +32,7 @@ struct TraceState {
     // system call per call.
     std::unique_ptr<char[]> buffer = std::make_unique<char[]>(kBufferSize);
     std::size_t used = 0;
+    char lastWritten = '\n';  // the last byte taken, buffered or not
     std::vector<OpenCall> open;
     std::size_t depth = 0;  // open calls in use; entries past it are reused
     // Set while the buffer or the file is being changed, so that a signal

@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
+#include "core/signals.h"
 #include "core/text.h"
 #include "platform_fixture.h"
 
@@ -49,6 +52,25 @@ std::string hexOf(const void* handle) {
     std::snprintf(text, sizeof text, "0x%lX",
                   static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(handle)));
     return text;
+}
+
+// A signal that cuts a line short still leaves the closing line on a line
+// of its own, and the trace under its name.
+TEST_F(Trace, ASignalEndsTheTraceWithItsOwnLine) {
+    EXPECT_EXIT(
+        {
+            installSignalHandlers();
+            start();
+            context().trace.write("Partial(0x1");
+            raise(SIGTERM);
+        },
+        ::testing::KilledBySignal(SIGTERM), "");
+    std::ifstream file(path_);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(file, line);) lines.push_back(line);
+    const std::vector<std::string> expected{"Partial(0x1",
+                                            "# exit 143 on SIGTERM, 0 GDI objects left"};
+    EXPECT_EQ(lines, expected);
 }
 
 TEST_F(Trace, ACallWithNothingNestedTakesOneLine) {
