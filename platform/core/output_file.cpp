@@ -36,6 +36,17 @@ std::unique_ptr<OutputFile> OutputFile::open(const std::string& path, std::strin
     file->path_ = path;
     file->final_ = path;
 
+    // /dev/stderr and its kind name a descriptor the process already has
+    // (a terminal, a pipe, a file it was started with): they are written
+    // as they are, appended to, and never replaced by a renamed file.
+    if (path.starts_with("/dev/") || path.starts_with("/proc/")) {
+        file->fd_ = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY);
+        if (file->fd_ < 0) {
+            error = failure(path, errno);
+            return nullptr;
+        }
+        return file;
+    }
     // stat follows links, so a link is judged by what it names.
     struct stat status {};
     struct stat link {};

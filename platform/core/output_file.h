@@ -5,7 +5,8 @@
 // in the same folder, which commit() renames over the final name once all
 // of it is written; until then, and if anything fails, the final name keeps
 // whatever it held. A symbolic link is followed to what it names. A
-// character device or a FIFO (a terminal, /dev/stderr) is written directly
+// character device or a FIFO (a terminal), and anything under /dev/ or
+// /proc/ (/dev/stderr, whatever it is), is written directly, appended to,
 // and never removed. Anything else is refused. Every write and the close
 // are checked; errors read "PATH: reason".
 #pragma once

@@ -86,6 +86,17 @@ TEST_F(LayerOutputs, AFailedCaptureOrTraceLeavesTheDeviceItWasGiven) {
     }
 }
 
+// A trace sent to /dev/stderr goes to whatever standard error is, here the
+// file it was redirected to, after what was there, which stays.
+TEST_F(LayerOutputs, ATraceToStandardErrorJoinsIt) {
+    const ProgramRun result =
+        run({{"PLATFORM_SCRIPT", "ticks 1"}, {"PLATFORM_TRACE", "/dev/stderr"}});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_TRUE(result.errorOutput.starts_with("LoadIconA(NULL, 32512) -> 0x500001\n"))
+        << result.errorOutput.substr(0, 200);
+    EXPECT_TRUE(result.errorOutput.ends_with("# exit 0, 0 GDI objects left\n"));
+}
+
 TEST_F(LayerOutputs, ACaptureThroughALinkReplacesWhatTheLinkNames) {
     const fs::path target = dir / "picture.png";
     std::ofstream(target) << "an older picture";
