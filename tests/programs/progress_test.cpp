@@ -15,8 +15,8 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <thread>
 
-#include "gif_image.h"
 #include "program_run.h"
 #include "test_dir.h"
 
@@ -36,7 +36,8 @@ struct TerminalRun {
 // program's process, as soon as the progress line has shown.
 TerminalRun runOnTerminal(const std::string& program,
                           const std::map<std::string, std::string>& settings,
-                          std::function<void(pid_t)> onProgress = {}) {
+                          std::function<void(pid_t)> onProgress = {},
+                          std::function<void(pid_t)> onStart = {}) {
     TerminalRun run;
     int master = -1;
     const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
@@ -55,6 +56,7 @@ TerminalRun runOnTerminal(const std::string& program,
         execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
+    if (onStart) onStart(pid);
     char buffer[4096];
     for (;;) {
         const ssize_t got = read(master, buffer, sizeof buffer);
@@ -112,22 +114,34 @@ class Progress : public ::testing::Test {
 };
 
 TEST_F(Progress, ALongRunOnATerminalShowsItsProgressAndEndsWithTheTotal) {
-    // Well past the second after which the line appears, so that a busy
-    // machine does not make the run too short.
-    const long long ticks = ticksFor(3.0);
-    const TerminalRun run = runOnTerminal("meshtilt", settings(ticks));
+    // The run is held still for more than the line's second once its first
+    // frame is out, so that it is long enough however fast the machine is
+    // at the moment; the frames are captured only to show that moment.
+    const long long ticks = 20'000;
+    auto held = settings(ticks);
+    const fs::path captures = dir / "frames";
+    held["PLATFORM_CAPTURE"] = captures.string();
+    held.erase("PLATFORM_RECORD");
+    const TerminalRun run = runOnTerminal("meshtilt", held, {}, [&](pid_t pid) {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!fs::exists(captures / "frame-000001.png") &&
+               std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        kill(pid, SIGSTOP);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+        kill(pid, SIGCONT);
+    });
     ASSERT_EQ(run.exitCode, 0) << run.screen;
     const std::string total = std::to_string(ticks);
-    const std::string gif = (dir / "run.gif").string();
-    // The last line gives the totals: every tick, and the frames the GIF
-    // holds. The terminal turns its newline into a carriage return and a
-    // newline.
+    // The last line gives the totals: every tick, and the frames captured. The terminal turns its
+    // newline into a carriage return and a newline.
     const std::size_t start = run.screen.rfind('\r', run.screen.size() - 3);
     ASSERT_NE(start, std::string::npos) << run.screen;
     const std::string last = run.screen.substr(start);
-    const std::string frames = std::to_string(testing_support::readGif(gif).frames.size());
-    EXPECT_EQ(last, "\rmeshtilt: " + total + " of " + total + " ticks, " + frames + " frames to " +
-                        gif + "\x1b[K\r\n");
+    const auto captured = std::distance(fs::directory_iterator(captures), fs::directory_iterator());
+    EXPECT_EQ(last, "\rmeshtilt: " + total + " of " + total + " ticks, " +
+                        std::to_string(captured) + " frames to " + captures.string() +
+                        "/\x1b[K\r\n");
     // Before the end, the line was rewritten in place with fewer ticks.
     const std::string earlier = run.screen.substr(0, run.screen.size() - last.size());
     ASSERT_TRUE(earlier.starts_with("\rmeshtilt: ")) << earlier.substr(0, 200);
