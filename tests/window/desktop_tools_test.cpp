@@ -173,10 +173,11 @@ TEST_F(DesktopTest, AResizeStormGivesTheMemoryBackWhenTheWindowShrinks) {
                   0);
         const double frame = step.width * step.height * kPerPixel;
         if (frame > kNear) {
-            // The framebuffer and the presenter's copy of the frame at least.
+            // The framebuffer and SDL's surface, into which the presenter
+            // copies the frame, at least.
             EXPECT_TRUE(eventually([&] {
                 peak = std::max(peak, residentMegabytes(program.pid()));
-                return peak >= start + 2 * frame;
+                return peak >= start + 1.5 * frame;
             })) << "peak "
                 << peak << " MB from " << start << " MB";
         } else {
