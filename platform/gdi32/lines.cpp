@@ -11,7 +11,6 @@
 #include "gdi32/gdi_objects.h"
 #include "gdi32/path.h"
 #include "gdi32/pen.h"
-#include "raster/line.h"
 
 using namespace platform;
 
@@ -42,12 +41,7 @@ BOOL WINAPI LineTo(HDC hdc, int x, int y) {
         return call.result(TRUE);
     }
     if (const gdi::Pen* pen = gdi::findPen(context->pen)) {
-        // The one-pixel solid pen is every grid's: straight to the line.
-        if (pen->width <= 1 && pen->style != PS_NULL)
-            raster::drawLine(gdi::drawingCanvas(*context), {from.x, from.y}, {x, y},
-                             raster::pixelFromColorref(pen->colour));
-        else
-            gdi::strokeSegment(gdi::drawingCanvas(*context), *pen, from, to);
+        gdi::strokeSegment(gdi::drawingCanvas(*context), *pen, from, to);
         // Everything a pen of this width can light lies within half its
         // width of the segment's box.
         const std::int64_t reach = std::int64_t{pen->width} / 2 + 1;
