@@ -24,6 +24,7 @@ HDC createDeviceContext(Framebuffer& target) {
                                       static_cast<std::uint32_t>(contexts().size() + 1));
     context->target = &target;
     context->pen = stockObject(BLACK_PEN);
+    context->penValue = *findPen(context->pen);
     context->brush = stockObject(WHITE_BRUSH);
     markSelected(context->pen);
     markSelected(context->brush);
@@ -84,9 +85,10 @@ HGDIOBJ WINAPI SelectObject(HDC hdc, HGDIOBJ h) {
     gdi::DeviceContext* context = gdi::findDeviceContext(hdc);
     if (failing(Operation::SelectObject) || !context) return call.result(HGDIOBJ{});
     HGDIOBJ* slot = nullptr;
-    if (gdi::findPen(h))
+    if (const gdi::Pen* pen = gdi::findPen(h)) {
         slot = &context->pen;
-    else if (gdi::findBrush(h))
+        context->penValue = *pen;
+    } else if (gdi::findBrush(h))
         slot = &context->brush;
     else
         return call.result(HGDIOBJ{});

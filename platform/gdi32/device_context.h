@@ -28,6 +28,9 @@ struct DeviceContext {
     Framebuffer* target = nullptr;
     HGDIOBJ pen = nullptr;
     HGDIOBJ brush = nullptr;
+    // What `pen` stands for, kept beside it for the lines: a pen never
+    // changes, and one that is selected cannot be deleted.
+    Pen penValue;
     POINT position{0, 0};
     int fillMode = ALTERNATE;
     std::shared_ptr<PathState> path;  // null until the first BeginPath

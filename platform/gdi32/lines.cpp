@@ -40,15 +40,15 @@ BOOL WINAPI LineTo(HDC hdc, int x, int y) {
         gdi::addLineToPath(*context, from, to);
         return call.result(TRUE);
     }
-    if (const gdi::Pen* pen = gdi::findPen(context->pen)) {
-        gdi::strokeSegment(gdi::drawingCanvas(*context), *pen, from, to);
-        // Everything a pen of this width can light lies within half its
-        // width of the segment's box.
-        const std::int64_t reach = std::int64_t{pen->width} / 2 + 1;
-        context->target->noteDrawn(std::int64_t{std::min(from.x, to.x)} - reach,
-                                   std::int64_t{std::min(from.y, to.y)} - reach,
-                                   std::int64_t{std::max(from.x, to.x)} + reach,
-                                   std::int64_t{std::max(from.y, to.y)} + reach);
-    }
+    const gdi::Pen& pen = context->penValue;
+    if (pen.style == PS_NULL) return call.result(TRUE);
+    gdi::strokeSegment(gdi::drawingCanvas(*context), pen, from, to);
+    // Everything a pen of this width can light lies within half its width
+    // of the segment's box.
+    const std::int64_t reach = std::int64_t{pen.width} / 2 + 1;
+    context->target->noteDrawn(std::int64_t{std::min(from.x, to.x)} - reach,
+                               std::int64_t{std::min(from.y, to.y)} - reach,
+                               std::int64_t{std::max(from.x, to.x)} + reach,
+                               std::int64_t{std::max(from.y, to.y)} + reach);
     return call.result(TRUE);
 }

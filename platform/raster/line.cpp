@@ -47,7 +47,7 @@ std::int64_t firstTrue(std::int64_t lo, std::int64_t hi, Pred pred) {
 
 }  // namespace
 
-void drawLine(const Canvas& canvas, IntPoint from, IntPoint to, Pixel colour) {
+void drawClippedLine(const Canvas& canvas, IntPoint from, IntPoint to, Pixel colour) {
     const std::int64_t dx = std::int64_t(to.x) - from.x;
     const std::int64_t dy = std::int64_t(to.y) - from.y;
     if (dx == 0 && dy == 0) return;
@@ -74,11 +74,8 @@ void drawLine(const Canvas& canvas, IntPoint from, IntPoint to, Pixel colour) {
     if (kLo >= kHi) return;
 
     // The minor coordinate is monotonic in k: narrow the range to the steps
-    // where it lies inside the canvas too. A segment with both ends inside
-    // needs no search, which is the common case.
-    const bool inside = canvas.contains(from.x, from.y) && canvas.contains(to.x, to.y);
-    if (inside) {
-    } else if (line.dv >= 0) {
+    // where it lies inside the canvas too.
+    if (line.dv >= 0) {
         kLo = firstTrue(kLo, kHi, [&](std::int64_t k) { return line.minorAt(k) >= vLow; });
         kHi = firstTrue(kLo, kHi, [&](std::int64_t k) { return line.minorAt(k) >= vLimit; });
     } else {

@@ -181,6 +181,27 @@ TEST(DrawLine, SmallLinesLightTheExpectedPixels) {
     }
 }
 
+// A line with both ends inside takes its own walk; it must light what the
+// clipping walk lights for the same line, for every pair of ends in a 10 x 10
+// square (every slope, direction and tie of lines up to 9 long).
+TEST(DrawLine, TheInsideWalkLightsWhatTheClippingWalkLights) {
+    constexpr int kSide = 10;
+    int mismatched = 0;
+    for (int a = 0; a < kSide * kSide; ++a)
+        for (int b = 0; b < kSide * kSide; ++b) {
+            const IntPoint from{a % kSide, a / kSide};
+            const IntPoint to{b % kSide, b / kSide};
+            TestImage inside(kSide, kSide);
+            TestImage clipped(kSide, kSide);
+            drawLineInside(inside.canvas(), from, to, kInk);
+            drawClippedLine(clipped.canvas(), from, to, kInk);
+            if (inside.ascii() != clipped.ascii() && ++mismatched <= 3)
+                ADD_FAILURE() << "(" << from.x << ", " << from.y << ") to (" << to.x << ", "
+                              << to.y << "):" << inside.ascii() << "clipped:" << clipped.ascii();
+        }
+    EXPECT_EQ(mismatched, 0);
+}
+
 // A small canvas sees exactly the pixels that the same line, drawn whole on a
 // large canvas, has in the matching window.
 TEST(DrawLine, ClippedLinesMatchTheUnclippedOnes) {
