@@ -19,14 +19,12 @@
 // After the run a small table of ratios of the median real times is printed
 // (the plain time of a single run when there are no repetitions).
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <map>
 #include <numbers>
 #include <span>
 #include <string>
@@ -37,6 +35,7 @@
 #include "raster/line.h"
 #include "raster/polygon_fill.h"
 #include "raster/wide_stroke.h"
+#include "ratio_reporter.h"
 
 #if COMPARE_WITH_SDL2
 #include <SDL.h>
@@ -533,106 +532,47 @@ BENCHMARK(BM_CloverCairo)->Unit(benchmark::kMicrosecond);
 // ---------------------------------------------------------------------------
 // The ratios.
 
-// The console reporter, which also keeps each benchmark's time: the median
-// when there are repetitions, or else the time of its single run.
-class RatioReporter : public benchmark::ConsoleReporter {
-  public:
-    RatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Color : OO_None) {}
-
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.error_occurred) continue;
-            const double seconds =
-                run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-            const std::string& name = run.run_name.function_name;
-            if (run.run_type == Run::RT_Aggregate) {
-                if (run.aggregate_name == "median") medians_[name] = seconds;
-            } else if (run.repetitions <= 1) {
-                singles_[name] = seconds;
-            }
-        }
-    }
-
-    // Prints a/b for each pair whose two times are both known, in sections
-    // that are left out when none of their pairs ran.
-    void printRatios() const {
-        section("Ratios of real times (how many times as long the first takes):",
-                {
-                    ratio("ours / floor", "BM_GridOurs", "BM_GridFloor"),
-                    ratio("ours / fill alone", "BM_GridOurs", "BM_GridFillAlone"),
-                    ratio("floor / fill alone", "BM_GridFloor", "BM_GridFillAlone"),
-                    ratio("SDL2 / ours", "BM_GridSdl2", "BM_GridOurs"),
-                    ratio("Cairo, a stroke per segment / ours", "BM_GridCairoStrokePerSegment",
-                          "BM_GridOurs"),
-                    ratio("Cairo, one path / ours", "BM_GridCairoOnePath", "BM_GridOurs"),
-                    ratio("clover: Cairo / ours", "BM_CloverCairo", "BM_CloverOurs"),
-                });
-        section("The white fill alone:",
-                {
-                    ratio("our fill / SDL2's clear", "BM_GridFillAlone", "BM_GridSdl2ClearAlone"),
-                    ratio("our fill / Cairo's paint", "BM_GridFillAlone", "BM_GridCairoPaintAlone"),
-                });
-        section(
-            "The grid's lines alone, each contender's own fill taken off:",
-            {
-                ratioLessFill("ours / floor", "BM_GridOurs", "BM_GridFillAlone", "BM_GridFloor",
-                              "BM_GridFillAlone"),
-                ratioLessFill("SDL2 / ours", "BM_GridSdl2", "BM_GridSdl2ClearAlone", "BM_GridOurs",
-                              "BM_GridFillAlone"),
-                ratioLessFill("Cairo, a stroke per segment / ours", "BM_GridCairoStrokePerSegment",
-                              "BM_GridCairoPaintAlone", "BM_GridOurs", "BM_GridFillAlone"),
-                ratioLessFill("Cairo, one path / ours", "BM_GridCairoOnePath",
-                              "BM_GridCairoPaintAlone", "BM_GridOurs", "BM_GridFillAlone"),
-            });
-    }
-
-  private:
-    // The time of `name` in seconds, or a negative number when it did not run.
-    double time(const std::string& name) const {
-        if (const auto it = medians_.find(name); it != medians_.end()) return it->second;
-        if (const auto it = singles_.find(name); it != singles_.end()) return it->second;
-        return -1;
-    }
-
-    static std::string format(const char* label, double a, double b) {
-        char text[160];
-        std::snprintf(text, sizeof text, "  %-36s %8.2f   (%.1f us / %.1f us)", label, a / b,
-                      a * 1e6, b * 1e6);
-        return text;
-    }
-
-    // The line for a / b, or an empty string when either did not run.
-    std::string ratio(const char* label, const char* a, const char* b) const {
-        const double ta = time(a);
-        const double tb = time(b);
-        return ta > 0 && tb > 0 ? format(label, ta, tb) : std::string();
-    }
-
-    // The same with each time less its own fill, where that leaves b positive.
-    std::string ratioLessFill(const char* label, const char* a, const char* aFill, const char* b,
-                              const char* bFill) const {
-        const double ta = time(a);
-        const double taFill = time(aFill);
-        const double tb = time(b);
-        const double tbFill = time(bFill);
+void printRatios(const bench::RatioReporter& report) {
+    // a / b with each time less its own fill.
+    const auto lessFill = [&](const char* label, const char* a, const char* aFill, const char* b,
+                              const char* bFill) {
+        const double ta = report.time(a), taFill = report.time(aFill);
+        const double tb = report.time(b), tbFill = report.time(bFill);
         if (ta > 0 && taFill > 0 && tb > 0 && tbFill > 0 && tb > tbFill)
-            return format(label, ta - taFill, tb - tbFill);
-        return {};
-    }
-
-    static void section(const char* title, const std::vector<std::string>& lines) {
-        bool any = false;
-        for (const std::string& line : lines) any = any || !line.empty();
-        if (!any) return;
-        std::printf("\n%s\n", title);
-        for (const std::string& line : lines)
-            if (!line.empty()) std::printf("%s\n", line.c_str());
-    }
-
-    std::map<std::string, double> medians_;
-    std::map<std::string, double> singles_;
-};
+            return bench::RatioReporter::line(label, ta - taFill, tb - tbFill);
+        return std::string();
+    };
+    bench::RatioReporter::section(
+        "Ratios of real times (how many times as long the first takes):",
+        {
+            report.ratio("ours / floor", "BM_GridOurs", "BM_GridFloor"),
+            report.ratio("ours / fill alone", "BM_GridOurs", "BM_GridFillAlone"),
+            report.ratio("floor / fill alone", "BM_GridFloor", "BM_GridFillAlone"),
+            report.ratio("SDL2 / ours", "BM_GridSdl2", "BM_GridOurs"),
+            report.ratio("Cairo, a stroke per segment / ours", "BM_GridCairoStrokePerSegment",
+                         "BM_GridOurs"),
+            report.ratio("Cairo, one path / ours", "BM_GridCairoOnePath", "BM_GridOurs"),
+            report.ratio("clover: Cairo / ours", "BM_CloverCairo", "BM_CloverOurs"),
+        });
+    bench::RatioReporter::section(
+        "The white fill alone:",
+        {
+            report.ratio("our fill / SDL2's clear", "BM_GridFillAlone", "BM_GridSdl2ClearAlone"),
+            report.ratio("our fill / Cairo's paint", "BM_GridFillAlone", "BM_GridCairoPaintAlone"),
+        });
+    bench::RatioReporter::section(
+        "The grid's lines alone, each contender's own fill taken off:",
+        {
+            lessFill("ours / floor", "BM_GridOurs", "BM_GridFillAlone", "BM_GridFloor",
+                     "BM_GridFillAlone"),
+            lessFill("SDL2 / ours", "BM_GridSdl2", "BM_GridSdl2ClearAlone", "BM_GridOurs",
+                     "BM_GridFillAlone"),
+            lessFill("Cairo, a stroke per segment / ours", "BM_GridCairoStrokePerSegment",
+                     "BM_GridCairoPaintAlone", "BM_GridOurs", "BM_GridFillAlone"),
+            lessFill("Cairo, one path / ours", "BM_GridCairoOnePath", "BM_GridCairoPaintAlone",
+                     "BM_GridOurs", "BM_GridFillAlone"),
+        });
+}
 
 }  // namespace
 
@@ -645,9 +585,9 @@ int main(int argc, char** argv) {
 #if !COMPARE_WITH_CAIRO
     std::fprintf(stderr, "Cairo was not found when this was built: its contenders are left out.\n");
 #endif
-    RatioReporter reporter;
+    bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatios();
+    printRatios(reporter);
     benchmark::Shutdown();
     return 0;
 }

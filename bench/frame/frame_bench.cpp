@@ -1,94 +1,288 @@
-// One frame of each grid program: the point evaluations alone, and the
-// whole paint (erase, sweep, every MoveToEx and LineTo) into the
-// framebuffer of a 784 x 561 client area on the headless layer; the clover's
-// paint; a grid frame at 3840 x 2160; the sweep as the grid grows; and the
-// fill of a whole framebuffer from 1 x 1 to 3840 x 2160.
+// One frame of each program on the headless layer, 784 x 561 client area
+// (584 x 561 for the clover), at a new angle every iteration so that no
+// branch predictor learns one figure. Per grid program:
+//
+//   points/P   the sweep's point evaluations alone, the program's transform
+//              compiled in as the sweep has it, the drawing calls left out;
+//   drawing/P  the paint through the real window procedure with the frame's
+//              device points already known: the erase and every MoveToEx and
+//              LineTo, nothing computed;
+//   paint/P    the whole paint through the window procedure;
+//   floor/P    what the frame must cost in memory at least: the client area
+//              filled, then one store at every pixel the frame lights.
+//
+// The clover has its paint and its floor. Then a grid frame at 3840 x 2160,
+// the sweep as the grid grows, and the fill of a whole framebuffer from
+// 1 x 1 to 3840 x 2160. Tables of ratios follow the run.
 #include <benchmark/benchmark.h>
 
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
 #include "clover.h"
-#include "grid.h"
 #include "gdi32/framebuffer.h"
+#include "grid.h"
 #include "headless/headless_backend.h"
+#include "ratio_reporter.h"
 #include "user32/desktop.h"
 
 namespace {
+
+constexpr int kAngles = 64;
+
+float angleAt(int index) {
+    return 0.7f + 0.01f * static_cast<float>(index);
+}
 
 const GridConstants kGridspin = {50, 200, 0.01f, rotatingGridTransform};
 const GridConstants kMeshtilt = {15, 200, 0.05f, tiltingGridTransform};
 const GridConstants kWavetilt = {51, 200, 0.02f, waveGridTransform};
 
-void prepare(const GridConstants& constants) {
+// The scene state a grid program's paint starts from, at angle `index`.
+void prepareGrid(const GridConstants& constants, int index) {
     useGridConstants(constants);
     turnedGridConstants();
-    angle = 0.7f;
+    angle = angleAt(index);
     gridPrePaintStep();
     centerX = 392.0f;
     centerY = 280.0f;
 }
 
-// The sweep's points without the drawing calls.
-void pointEvaluations(benchmark::State& state, const GridConstants& constants) {
-    prepare(constants);
+// The sweep's points in its order, each handed to `visit` with whether it
+// ends a segment: the evaluations of the sweep, with `Transform` as
+// visible to the compiler as the sweep makes the programs' own transforms.
+template <void (*Transform)(ModelPoint&), typename Visit>
+void forEachSweepPoint(const GridConstants& constants, Visit visit) {
     const int n = constants.gridSize;
+    const auto point = [&](float x, float y, bool lineTo) {
+        ModelPoint p{x, y, 0.0f};
+        Transform(p);
+        visit(projectPoint(p, constants.scale, centerX, centerY), lineTo);
+    };
+    for (int i = 0; i <= n; ++i)
+        for (int j = 0; j < n; ++j) {
+            point(gridX(j, gridStep), gridY(i, gridStep), false);
+            point(gridX(j + 1, gridStep), gridY(i, gridStep), true);
+            point(gridX(i, gridStep), gridY(j, gridStep), false);
+            point(gridX(i, gridStep), gridY(j + 1, gridStep), true);
+        }
+}
+
+// A grid program and what the benchmarks need of it.
+struct GridProgram {
+    const GridConstants* constants;
+    const SceneActions* scene;
+    // The sum of the frame's device coordinates, which nothing can skip.
+    long (*pointsAlone)();
+    // The frame's device points, in the sweep's order.
+    std::vector<POINT> (*devicePoints)();
+};
+
+template <void (*Transform)(ModelPoint&)>
+long sumOfPoints(const GridConstants& constants) {
+    long sum = 0;
+    forEachSweepPoint<Transform>(constants, [&](POINT p, bool) { sum += p.x + p.y; });
+    return sum;
+}
+
+template <void (*Transform)(ModelPoint&)>
+std::vector<POINT> pointsOf(const GridConstants& constants) {
+    std::vector<POINT> points;
+    forEachSweepPoint<Transform>(constants, [&](POINT p, bool) { points.push_back(p); });
+    return points;
+}
+
+const GridProgram kGridspinProgram = {
+    &kGridspin, &flatGridScene, [] { return sumOfPoints<rotatingGridTransform>(kGridspin); },
+    [] { return pointsOf<rotatingGridTransform>(kGridspin); }};
+const GridProgram kMeshtiltProgram = {
+    &kMeshtilt, &turnedGridScene, [] { return sumOfPoints<tiltingGridTransform>(kMeshtilt); },
+    [] { return pointsOf<tiltingGridTransform>(kMeshtilt); }};
+const GridProgram kWavetiltProgram = {
+    &kWavetilt, &turnedGridScene, [] { return sumOfPoints<waveGridTransform>(kWavetilt); },
+    [] { return pointsOf<waveGridTransform>(kWavetilt); }};
+
+void pointsAlone(benchmark::State& state, const GridProgram& program) {
+    int frame = 0;
     for (auto _ : state) {
-        long sum = 0;
-        const auto evaluate = [&](float x, float y) {
-            ModelPoint point{x, y, 0.0f};
-            constants.pointTransform(point);
-            const POINT device = projectPoint(point, constants.scale, centerX, centerY);
-            sum += device.x + device.y;
-        };
-        for (int i = 0; i <= n; ++i)
-            for (int j = 0; j < n; ++j) {
-                evaluate(gridX(j, gridStep), gridY(i, gridStep));
-                evaluate(gridX(j + 1, gridStep), gridY(i, gridStep));
-                evaluate(gridX(i, gridStep), gridY(j, gridStep));
-                evaluate(gridX(i, gridStep), gridY(j + 1, gridStep));
-            }
-        benchmark::DoNotOptimize(sum);
+        prepareGrid(*program.constants, frame++ % kAngles);
+        benchmark::DoNotOptimize(program.pointsAlone());
     }
+    const int n = program.constants->gridSize;
     state.SetItemsProcessed(state.iterations() * 4 * n * (n + 1));
 }
 
 // A window of the scene's class on the headless layer, painted through the
-// real animation cycle for as long as the benchmark runs.
+// real animation cycle.
+class BenchWindow {
+  public:
+    BenchWindow(const SceneActions& scene, int outerWidth, int outerHeight, HBRUSH background) {
+        platform::desktop().backend = platform::createHeadlessBackend(true);
+        bindAnimationCycle(scene, 100);
+        WNDCLASSA description{};
+        description.style = CS_HREDRAW | CS_VREDRAW | CS_OWNDC;
+        description.lpfnWndProc = animationCycle;
+        description.hbrBackground = background;
+        description.lpszClassName = "FrameBench";
+        RegisterClassA(&description);
+        window_ = CreateWindowExA(0, "FrameBench", "", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
+                                  CW_USEDEFAULT, outerWidth, outerHeight, nullptr, nullptr,
+                                  nullptr, nullptr);
+        ShowWindow(window_, SW_SHOWNORMAL);
+    }
+    ~BenchWindow() {
+        DestroyWindow(window_);
+        UnregisterClassA("FrameBench", nullptr);
+    }
+    BenchWindow(const BenchWindow&) = delete;
+    BenchWindow& operator=(const BenchWindow&) = delete;
+
+    void paint() {
+        InvalidateRect(window_, nullptr, TRUE);
+        UpdateWindow(window_);
+    }
+    raster::Canvas pixels() { return platform::findWindow(window_)->framebuffer.canvas(); }
+
+  private:
+    HWND window_ = nullptr;
+};
+
+// Paints once per iteration, after `beforeFrame(k)` has set up the k-th of
+// kAngles frames.
+template <typename BeforeFrame>
 void paintRepeatedly(benchmark::State& state, const SceneActions& scene, int outerWidth,
-                     HBRUSH background, int outerHeight = 600) {
-    platform::desktop().backend = platform::createHeadlessBackend(true);
-    bindAnimationCycle(scene, 100);
-    WNDCLASSA description{};
-    description.style = CS_HREDRAW | CS_VREDRAW | CS_OWNDC;
-    description.lpfnWndProc = animationCycle;
-    description.hbrBackground = background;
-    description.lpszClassName = "FrameBench";
-    RegisterClassA(&description);
-    HWND window =
-        CreateWindowExA(0, "FrameBench", "", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
-                        outerWidth, outerHeight, nullptr, nullptr, nullptr, nullptr);
-    ShowWindow(window, SW_SHOWNORMAL);
-    // Another angle for every frame, so that no branch predictor learns one.
+                     HBRUSH background, int outerHeight, BeforeFrame beforeFrame) {
+    BenchWindow window(scene, outerWidth, outerHeight, background);
     int frame = 0;
     for (auto _ : state) {
-        angle = 0.7f + 0.01f * static_cast<float>(frame++ % 64);
-        InvalidateRect(window, nullptr, TRUE);
-        UpdateWindow(window);
+        beforeFrame(frame++ % kAngles);
+        window.paint();
     }
-    DestroyWindow(window);
-    UnregisterClassA("FrameBench", nullptr);
 }
 
-void wholePaint(benchmark::State& state, const GridConstants& constants,
-                const SceneActions& scene) {
-    useGridConstants(constants);
-    angle = 0.7f;
-    paintRepeatedly(state, scene, 800, (HBRUSH)GetStockObject(WHITE_BRUSH));
-    state.SetItemsProcessed(state.iterations() * 2 * constants.gridSize * (constants.gridSize + 1));
+HBRUSH white() {
+    return (HBRUSH)GetStockObject(WHITE_BRUSH);
 }
 
-// The clover's paint: the turn, the projection, the path's fill and its
-// 3-pixel rim on a 584 x 561 client area.
+void wholePaint(benchmark::State& state, const GridProgram& program) {
+    useGridConstants(*program.constants);
+    paintRepeatedly(
+        state, *program.scene, 800, white(), 600,
+        [](int index) { angle = angleAt(index); });
+    const int n = program.constants->gridSize;
+    state.SetItemsProcessed(state.iterations() * 2 * n * (n + 1));
+}
+
+// The frames' device points, which the replaying scene draws.
+std::vector<std::vector<POINT>> replayFrames;
+const std::vector<POINT>* replayed = nullptr;
+
+void replayDrawStep() {
+    const std::vector<POINT>& points = *replayed;
+    for (std::size_t k = 0; k + 1 < points.size(); k += 2) {
+        MoveToEx(hdc, points[k].x, points[k].y, NULL);
+        LineTo(hdc, points[k + 1].x, points[k + 1].y);
+    }
+}
+
+const SceneActions replayScene = {nullptr, nullptr, nullptr, nullptr, replayDrawStep, nullptr};
+
+void drawingAlone(benchmark::State& state, const GridProgram& program) {
+    replayFrames.clear();
+    for (int k = 0; k < kAngles; ++k) {
+        prepareGrid(*program.constants, k);
+        replayFrames.push_back(program.devicePoints());
+    }
+    paintRepeatedly(
+        state, replayScene, 800, white(), 600,
+        [](int index) { replayed = &replayFrames[index]; });
+    const int n = program.constants->gridSize;
+    state.SetItemsProcessed(state.iterations() * 2 * n * (n + 1));
+}
+
+// The floor of a frame: the offsets of the pixels each of the kAngles
+// frames leaves unlike the background, found by painting each frame once,
+// then for every iteration a fill of the whole client area and one store
+// at each of those offsets.
+struct FloorFrames {
+    int width = 0;
+    int height = 0;
+    raster::Pixel background = 0;
+    std::vector<std::vector<std::uint32_t>> lit;
+    std::vector<std::vector<raster::Pixel>> colours;
+};
+
+template <typename BeforeFrame>
+FloorFrames floorFrames(const SceneActions& scene, int outerWidth, HBRUSH background,
+                        raster::Pixel backgroundPixel, BeforeFrame beforeFrame) {
+    FloorFrames frames;
+    frames.background = backgroundPixel;
+    BenchWindow window(scene, outerWidth, 600, background);
+    for (int k = 0; k < kAngles; ++k) {
+        beforeFrame(k);
+        window.paint();
+        const raster::Canvas canvas = window.pixels();
+        frames.width = canvas.width;
+        frames.height = canvas.height;
+        std::vector<std::uint32_t> lit;
+        std::vector<raster::Pixel> colours;
+        for (int y = 0; y < canvas.height; ++y)
+            for (int x = 0; x < canvas.width; ++x) {
+                const raster::Pixel p = canvas.row(y)[x];
+                if (p == backgroundPixel) continue;
+                lit.push_back(static_cast<std::uint32_t>(y * canvas.width + x));
+                colours.push_back(p);
+            }
+        frames.lit.push_back(std::move(lit));
+        frames.colours.push_back(std::move(colours));
+    }
+    return frames;
+}
+
+void floorOf(benchmark::State& state, const FloorFrames& frames) {
+    std::vector<raster::Pixel> pixels(static_cast<std::size_t>(frames.width) * frames.height);
+    const raster::Canvas canvas{pixels.data(), frames.width, frames.height, frames.width};
+    int frame = 0;
+    for (auto _ : state) {
+        const int k = frame++ % kAngles;
+        raster::fillRect(canvas, 0, 0, frames.width, frames.height, frames.background);
+        const std::vector<std::uint32_t>& lit = frames.lit[k];
+        const std::vector<raster::Pixel>& colours = frames.colours[k];
+        for (std::size_t i = 0; i < lit.size(); ++i) pixels[lit[i]] = colours[i];
+        benchmark::ClobberMemory();
+    }
+    state.counters["lit"] = static_cast<double>(frames.lit[0].size());
+}
+
+void gridFloor(benchmark::State& state, const GridProgram& program) {
+    useGridConstants(*program.constants);
+    static FloorFrames frames;
+    frames = floorFrames(*program.scene, 800, white(), 0xFFFFFF,
+                         [](int index) { angle = angleAt(index); });
+    floorOf(state, frames);
+}
+
+// The clover: the turn, the projection, the path's fill and its 3-pixel
+// rim on a 584 x 561 client area.
+HBRUSH cloverBackground() {
+    static HBRUSH brush = CreateSolidBrush(RGB(157, 216, 231));
+    return brush;
+}
+
+// The clover turns itself by a step on every paint.
+void setCloverFrame(int) {}
+
 void cloverPaint(benchmark::State& state) {
-    paintRepeatedly(state, cloverScene, 600, CreateSolidBrush(RGB(157, 216, 231)));
+    paintRepeatedly(state, cloverScene, 600, cloverBackground(), 600, setCloverFrame);
+}
+
+void cloverFloor(benchmark::State& state) {
+    static FloorFrames frames;
+    frames = floorFrames(cloverScene, 600, cloverBackground(),
+                         raster::pixelFromColorref(RGB(157, 216, 231)), setCloverFrame);
+    floorOf(state, frames);
 }
 
 // A gridspin frame on a 3840 x 2160 client area: the grid is the same 400
@@ -96,8 +290,9 @@ void cloverPaint(benchmark::State& state) {
 // before drew.
 void wholePaintLarge(benchmark::State& state) {
     useGridConstants(kGridspin);
-    paintRepeatedly(state, flatGridScene, 3840 + 16, (HBRUSH)GetStockObject(WHITE_BRUSH),
-                    2160 + 39);
+    paintRepeatedly(
+        state, flatGridScene, 3840 + 16, white(), 2160 + 39,
+        [](int index) { angle = angleAt(index); });
 }
 
 // The sweep's cost as the grid grows: N = 15, 50, 100, 200 cells a side.
@@ -105,7 +300,9 @@ void sweepScaling(benchmark::State& state) {
     static GridConstants constants;
     constants = {static_cast<int>(state.range(0)), 200, 0.01f, rotatingGridTransform};
     useGridConstants(constants);
-    paintRepeatedly(state, flatGridScene, 800, (HBRUSH)GetStockObject(WHITE_BRUSH));
+    paintRepeatedly(
+        state, flatGridScene, 800, white(), 600,
+        [](int index) { angle = angleAt(index); });
     state.SetItemsProcessed(state.iterations() * 2 * constants.gridSize * (constants.gridSize + 1));
 }
 
@@ -123,15 +320,57 @@ void wholeFill(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * state.range(0) * state.range(1) * 4);
 }
 
-BENCHMARK_CAPTURE(pointEvaluations, gridspin, kGridspin);
-BENCHMARK_CAPTURE(pointEvaluations, meshtilt, kMeshtilt);
-BENCHMARK_CAPTURE(pointEvaluations, wavetilt, kWavetilt);
-BENCHMARK_CAPTURE(wholePaint, gridspin, kGridspin, flatGridScene);
-BENCHMARK_CAPTURE(wholePaint, meshtilt, kMeshtilt, turnedGridScene);
-BENCHMARK_CAPTURE(wholePaint, wavetilt, kWavetilt, turnedGridScene);
+BENCHMARK_CAPTURE(pointsAlone, gridspin, kGridspinProgram);
+BENCHMARK_CAPTURE(drawingAlone, gridspin, kGridspinProgram);
+BENCHMARK_CAPTURE(wholePaint, gridspin, kGridspinProgram);
+BENCHMARK_CAPTURE(gridFloor, gridspin, kGridspinProgram);
+BENCHMARK_CAPTURE(pointsAlone, meshtilt, kMeshtiltProgram);
+BENCHMARK_CAPTURE(drawingAlone, meshtilt, kMeshtiltProgram);
+BENCHMARK_CAPTURE(wholePaint, meshtilt, kMeshtiltProgram);
+BENCHMARK_CAPTURE(gridFloor, meshtilt, kMeshtiltProgram);
+BENCHMARK_CAPTURE(pointsAlone, wavetilt, kWavetiltProgram);
+BENCHMARK_CAPTURE(drawingAlone, wavetilt, kWavetiltProgram);
+BENCHMARK_CAPTURE(wholePaint, wavetilt, kWavetiltProgram);
+BENCHMARK_CAPTURE(gridFloor, wavetilt, kWavetiltProgram);
 BENCHMARK(cloverPaint);
+BENCHMARK(cloverFloor);
 BENCHMARK(wholePaintLarge);
 BENCHMARK(sweepScaling)->Arg(15)->Arg(50)->Arg(100)->Arg(200);
 BENCHMARK(wholeFill)->Args({1, 1})->Args({784, 561})->Args({1920, 1049})->Args({3840, 2160});
 
+void printRatios(const bench::RatioReporter& report) {
+    std::vector<std::string> paint;
+    std::vector<std::string> drawing;
+    for (const char* program : {"gridspin", "meshtilt", "wavetilt"}) {
+        const std::string p = program;
+        paint.push_back(bench::RatioReporter::line(
+            p, report.time("wholePaint/" + p),
+            report.sum({"gridFloor/" + p, "pointsAlone/" + p})));
+        drawing.push_back(
+            report.ratio(p + ", drawing / floor", "drawingAlone/" + p, "gridFloor/" + p));
+        drawing.push_back(
+            report.ratio(p + ", points / whole paint", "pointsAlone/" + p, "wholePaint/" + p));
+    }
+    paint.push_back(report.ratio("cloverspin (paint / floor)", "cloverPaint", "cloverFloor"));
+    bench::RatioReporter::section(
+        "A whole paint against its floor plus its points (how many times as long it takes):",
+        paint);
+    bench::RatioReporter::section("Where a grid frame's time goes:", drawing);
+    bench::RatioReporter::section(
+        "Size:", {
+                     report.ratio("gridspin, 3840 x 2160 / 784 x 561", "wholePaintLarge",
+                                  "wholePaint/gridspin"),
+                 });
+}
+
 }  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    bench::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    printRatios(reporter);
+    benchmark::Shutdown();
+    return 0;
+}
