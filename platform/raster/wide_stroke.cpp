@@ -33,6 +33,7 @@
 #include <limits>
 #include <vector>
 
+#include "raster/canvas.h"
 #include "raster/geometry.h"
 #include "raster/line.h"
 
@@ -197,6 +198,86 @@ struct ColumnRange {
     int end;
 };
 
+// The column ranges the capsules cut from each row, gathered capsule by
+// capsule and painted row by row. A range that meets the one its row got
+// last joins it: consecutive capsules of a figure overlap on most of their
+// rows, so a row ends up with about one range for each time the outline
+// passes through it, however many short segments make that passage.
+class RowRanges {
+  public:
+    // Empties the rows [top, bottom).
+    void start(int top, int bottom) {
+        top_ = top;
+        latest_.assign(static_cast<std::size_t>(bottom - top), kNone);
+        ranges_.clear();
+    }
+
+    void add(int y, ColumnRange range) {
+        if (range.begin >= range.end) return;
+        int& latest = latest_[static_cast<std::size_t>(y - top_)];
+        if (latest != kNone) {
+            Entry& last = ranges_[static_cast<std::size_t>(latest)];
+            if (range.begin <= last.range.end && last.range.begin <= range.end) {
+                last.range.begin = std::min(last.range.begin, range.begin);
+                last.range.end = std::max(last.range.end, range.end);
+                return;
+            }
+        }
+        ranges_.push_back({range, latest});
+        latest = static_cast<int>(ranges_.size() - 1);
+    }
+
+    // Paints row y's ranges, merged so that each pixel is painted once.
+    void paint(int y, Pixel* row, Pixel colour) {
+        int index = latest_[static_cast<std::size_t>(y - top_)];
+        if (index == kNone) return;
+        const Entry& first = ranges_[static_cast<std::size_t>(index)];
+        if (first.previous == kNone) {
+            fillSpan(row, first.range.begin, first.range.end, colour);
+            return;
+        }
+        row_.clear();
+        for (; index != kNone; index = ranges_[static_cast<std::size_t>(index)].previous)
+            row_.push_back(ranges_[static_cast<std::size_t>(index)].range);
+        // Few ranges, nearly in order: the outline's later passages come
+        // first, and a row's passages mostly run one way.
+        for (std::size_t i = 1; i < row_.size(); ++i) {
+            const ColumnRange moving = row_[i];
+            std::size_t j = i;
+            for (; j > 0 && row_[j - 1].begin > moving.begin; --j) row_[j] = row_[j - 1];
+            row_[j] = moving;
+        }
+        std::size_t i = 0;
+        while (i < row_.size()) {
+            const int begin = row_[i].begin;
+            int end = row_[i].end;
+            for (++i; i < row_.size() && row_[i].begin <= end; ++i)
+                end = std::max(end, row_[i].end);
+            fillSpan(row, begin, end, colour);
+        }
+    }
+
+  private:
+    static constexpr int kNone = -1;
+    // A range and the one its row got before it.
+    struct Entry {
+        ColumnRange range;
+        int previous;
+    };
+
+    int top_ = 0;
+    std::vector<int> latest_;  // per row, its latest entry or kNone
+    std::vector<Entry> ranges_;
+    std::vector<ColumnRange> row_;
+};
+
+// What one stroke works in, kept between calls so that a frame's stroke does
+// not allocate.
+struct Scratch {
+    std::vector<Capsule> capsules;
+    RowRanges rows;
+};
+
 // Only the part of the segment within the pen's reach of the 32-bit range,
 // where every canvas lies, is kept: that keeps the arithmetic of the rest far
 // from overflow. The cut must not depend on the canvas. It moves the ends by
@@ -213,8 +294,7 @@ bool addCapsule(std::vector<Capsule>& capsules, Canvas canvas, PointD a, PointD 
     constexpr double kLow = std::numeric_limits<std::int32_t>::min();
     constexpr double kHigh = std::numeric_limits<std::int32_t>::max();
     const double reach = radius + 1;
-    if (!clipToBox(a, b, {kLow - reach, kLow - reach, kHigh + reach, kHigh + reach}))
-        return false;
+    if (!clipToBox(a, b, {kLow - reach, kLow - reach, kHigh + reach, kHigh + reach})) return false;
     Capsule capsule = Capsule::make(a, b, radius, canvas.top, canvas.bottom());
     capsule.discAtA = discAtA;
     if (capsule.firstRow < capsule.endRow) capsules.push_back(capsule);
@@ -243,7 +323,9 @@ void strokeWide(Canvas canvas, std::span<const Contour> contours, double width, 
     if (!(width > 0) || canvas.width <= 0 || canvas.height <= 0) return;
     const double radius = width / 2;
 
-    std::vector<Capsule> capsules;
+    thread_local Scratch scratch;
+    std::vector<Capsule>& capsules = scratch.capsules;
+    capsules.clear();
     for (const Contour& contour : contours) {
         const std::vector<PointD>& points = contour.points;
         bool jointDone = false;
@@ -253,41 +335,22 @@ void strokeWide(Canvas canvas, std::span<const Contour> contours, double width, 
             addCapsule(capsules, canvas, points.back(), points.front(), radius, !jointDone);
     }
     if (capsules.empty()) return;
-    std::sort(capsules.begin(), capsules.end(),
-              [](const Capsule& p, const Capsule& q) { return p.firstRow < q.firstRow; });
 
-    std::vector<const Capsule*> active;
-    std::vector<ColumnRange> ranges;
-    std::size_t next = 0;
-    int y = capsules.front().firstRow;
-    while (y < canvas.bottom() && (next < capsules.size() || !active.empty())) {
-        if (active.empty()) y = std::max(y, capsules[next].firstRow);
-        while (next < capsules.size() && capsules[next].firstRow == y)
-            active.push_back(&capsules[next++]);
-        std::erase_if(active, [y](const Capsule* capsule) { return capsule->endRow <= y; });
-
-        ranges.clear();
-        for (const Capsule* capsule : active) {
-            const Interval cut = capsule->cutAt(y);
-            if (cut.empty()) continue;
-            const ColumnRange range{firstIndexAtOrAfter(cut.left, canvas.left, canvas.right()),
-                                    firstIndexAtOrAfter(cut.right, canvas.left, canvas.right())};
-            if (range.begin < range.end) ranges.push_back(range);
-        }
-        std::sort(ranges.begin(), ranges.end(),
-                  [](const ColumnRange& p, const ColumnRange& q) { return p.begin < q.begin; });
-
-        Pixel* row = canvas.row(y);
-        std::size_t i = 0;
-        while (i < ranges.size()) {
-            const int begin = ranges[i].begin;
-            int end = ranges[i].end;
-            for (++i; i < ranges.size() && ranges[i].begin <= end; ++i)
-                end = std::max(end, ranges[i].end);
-            std::fill(row + begin, row + end, colour);
-        }
-        ++y;
+    int top = canvas.bottom(), bottom = canvas.top;
+    for (const Capsule& capsule : capsules) {
+        top = std::min(top, capsule.firstRow);
+        bottom = std::max(bottom, capsule.endRow);
     }
+    RowRanges& rows = scratch.rows;
+    rows.start(top, bottom);
+    for (const Capsule& capsule : capsules)
+        for (int y = capsule.firstRow; y < capsule.endRow; ++y) {
+            const Interval cut = capsule.cutAt(y);
+            if (cut.empty()) continue;
+            rows.add(y, {firstIndexAtOrAfter(cut.left, canvas.left, canvas.right()),
+                         firstIndexAtOrAfter(cut.right, canvas.left, canvas.right())});
+        }
+    for (int y = top; y < bottom; ++y) rows.paint(y, canvas.row(y), colour);
 }
 
 void strokeThin(Canvas canvas, std::span<const Contour> contours, Pixel colour) {

@@ -3,7 +3,8 @@
 // that decide pixels by the finest margins: integer vertices, whose centres
 // fall exactly on edges and at exactly the pen's radius; vertices on a grid
 // of eighths, as flattened curves give; arbitrary fractions; flattened
-// curves; coordinates far out; and parts of a canvas with their own origin.
+// curves; coordinates far out; canvases whose origin is far from (0, 0),
+// where double rounds more; and parts of a canvas.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -22,18 +23,14 @@ namespace {
 constexpr int kWidth = 48;
 constexpr int kHeight = 40;
 
-enum class Kind { Integer, Eighths, Fractions, Curves, FarOut, Count };
-
-struct Scene {
-    std::vector<Contour> contours;
-    Canvas part;  // in the whole canvas's coordinates
-};
+enum class Kind { Integer, Slopes, Eighths, Fractions, Curves, FarOut, Count };
 
 class RandomScenes {
   public:
     explicit RandomScenes(std::uint32_t seed) : random_(seed) {}
 
-    std::vector<Contour> contours(Kind kind) {
+    // The contours about a canvas whose first pixel is at `origin`.
+    std::vector<Contour> contours(Kind kind, PointD origin) {
         std::vector<Contour> contours(1 + int(chance(0.3)));
         for (Contour& contour : contours) {
             contour.closed = chance(0.7);
@@ -48,15 +45,32 @@ class RandomScenes {
                 }
                 continue;
             }
+            if (kind == Kind::Slopes) {
+                contour.points.push_back(point(Kind::Integer));
+                for (int i = 1; i < count; ++i)
+                    contour.points.push_back(step(contour.points.back()));
+                continue;
+            }
             for (int i = 0; i < count; ++i) contour.points.push_back(point(kind));
         }
+        for (Contour& contour : contours)
+            for (PointD& p : contour.points) p = {p.x + origin.x, p.y + origin.y};
         return contours;
+    }
+
+    // Half the canvases start at (0, 0), the others up to 900,000 pixels
+    // away, still where the fill decides crossings in double first.
+    PointD origin() {
+        if (chance(0.5)) return {0, 0};
+        std::uniform_int_distribution<int> far(-900'000, 900'000);
+        return {double(far(random_)), double(far(random_))};
     }
 
     // A part of the canvas, sometimes all of it.
     Canvas part(Canvas whole) {
         if (chance(0.5)) return whole;
-        std::uniform_int_distribution<int> xs(0, kWidth), ys(0, kHeight);
+        std::uniform_int_distribution<int> xs(whole.left, whole.right()),
+            ys(whole.top, whole.bottom());
         const int x0 = xs(random_), x1 = xs(random_), y0 = ys(random_), y1 = ys(random_);
         return subCanvas(whole, std::min(x0, x1), std::min(y0, y1), std::max(x0, x1),
                          std::max(y0, y1));
@@ -71,6 +85,15 @@ class RandomScenes {
     bool chance(double p) { return std::bernoulli_distribution(p)(random_); }
 
   private:
+    // An integer step from p with a whole number of columns per row or rows
+    // per column, so that many crossings and many distances to the pen's
+    // edge are exact.
+    PointD step(PointD p) {
+        std::uniform_int_distribution<int> rise(-9, 9), ratio(-3, 3);
+        const int d = rise(random_), k = ratio(random_);
+        return chance(0.5) ? PointD{p.x + k * d, p.y + d} : PointD{p.x + d, p.y + k * d};
+    }
+
     PointD point(Kind kind) {
         std::uniform_int_distribution<int> xs(-6, kWidth + 6), ys(-6, kHeight + 6);
         switch (kind) {
@@ -98,14 +121,17 @@ class RandomScenes {
 
 struct Picture {
     std::vector<Pixel> pixels = std::vector<Pixel>(kWidth * kHeight, 0);
-    Canvas canvas() { return {pixels.data(), kWidth, kHeight, kWidth}; }
+    PointD origin;
+    Canvas canvas() {
+        return {pixels.data(), kWidth, kHeight, kWidth, int(origin.x), int(origin.y)};
+    }
 };
 
 // Draws one scene both ways and reports the first pixel where they differ.
 template <typename Draw, typename DrawReference>
-void expectSamePixels(const char* what, int scene, Draw draw, DrawReference drawReference,
-                      int& failures) {
-    Picture ours, reference;
+void expectSamePixels(const char* what, int scene, PointD origin, Draw draw,
+                      DrawReference drawReference, int& failures) {
+    Picture ours{.origin = origin}, reference{.origin = origin};
     draw(ours.canvas());
     drawReference(reference.canvas());
     if (ours.pixels == reference.pixels) return;
@@ -121,10 +147,11 @@ void expectSamePixels(const char* what, int scene, Draw draw, DrawReference draw
 TEST(Differential, FillAndStrokeLightTheReferencePixels) {
     RandomScenes scenes(2024);
     int failures = 0;
-    for (int scene = 0; scene < 4000 && failures < 5; ++scene) {
+    for (int scene = 0; scene < 4000 && failures < 500; ++scene) {
         const Kind kind = static_cast<Kind>(scene % static_cast<int>(Kind::Count));
-        const std::vector<Contour> contours = scenes.contours(kind);
-        Picture layout;
+        const PointD origin = scenes.origin();
+        const std::vector<Contour> contours = scenes.contours(kind, origin);
+        Picture layout{.origin = origin};
         const Canvas part = scenes.part(layout.canvas());
         const auto at = [&](Canvas whole) {
             Canvas view = part;
@@ -134,10 +161,10 @@ TEST(Differential, FillAndStrokeLightTheReferencePixels) {
         const FillRule rule = scenes.chance(0.5) ? FillRule::EvenOdd : FillRule::NonZero;
         const double width = scenes.width();
         expectSamePixels(
-            "fill", scene, [&](Canvas c) { fillPolygon(at(c), contours, rule, 1); },
+            "fill", scene, origin, [&](Canvas c) { fillPolygon(at(c), contours, rule, 1); },
             [&](Canvas c) { reference::fillPolygon(at(c), contours, rule, 1); }, failures);
         expectSamePixels(
-            "stroke", scene, [&](Canvas c) { strokeWide(at(c), contours, width, 2); },
+            "stroke", scene, origin, [&](Canvas c) { strokeWide(at(c), contours, width, 2); },
             [&](Canvas c) { reference::strokeWide(at(c), contours, width, 2); }, failures);
     }
 }
