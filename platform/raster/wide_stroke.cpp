@@ -11,16 +11,20 @@
 //      range and dropping segments with nothing left; note each capsule's
 //      canvas rows [ceil(top), ceil(bottom)), half-open so that the flat
 //      bottom edge of a horizontal capsule is out and its flat top edge in.
-//   2. Sort the capsules by their first row.
-//   3. For each canvas row that some capsule covers, update the active
-//      capsules and cut from the row the interval [left, right] that each
-//      one covers, kept as the columns [ceil(left), ceil(right)) clipped to
-//      the canvas.
-//   4. Sort those column ranges, merge the overlapping ones and paint them, so
-//      every pixel of the row is painted at most once.
+//   2. For each capsule in the order of the outline, and each canvas row it
+//      covers, cut from the row the interval [left, right] that the capsule
+//      covers, kept as the columns [ceil(left), ceil(right)) clipped to the
+//      canvas.
+//   3. Join that column range to the range its row got last when the two
+//      meet, as those of consecutive capsules mostly do, or else keep it as
+//      a range of its own.
+//   4. Paint every range kept. Ranges of different passages of the outline
+//      through a row may overlap; their common pixels are painted twice.
 //
-// The time is the number of segments plus, for each covered row, its active
-// capsules and painted pixels; the canvas alone bounds the rows and columns.
+// The time is the number of segments plus, for each capsule, the rows it
+// covers, plus the painted pixels; the canvas alone bounds the rows and
+// columns. The working vectors are kept from call to call (one set per
+// thread), so a frame's stroke allocates nothing.
 //
 // Pipeline of the one-pixel pen, for each segment: cut it back to the 32-bit
 // range if it reaches beyond, round both ends, and draw it with drawLine.
@@ -198,15 +202,25 @@ struct ColumnRange {
     int end;
 };
 
-// The column ranges the capsules cut from each row, gathered capsule by
-// capsule and painted row by row. A range that meets the one its row got
-// last joins it: consecutive capsules of a figure overlap on most of their
-// rows, so a row ends up with about one range for each time the outline
-// passes through it, however many short segments make that passage.
+// The column ranges the capsules cut from the rows, gathered capsule by
+// capsule. A range that meets the one its row got last joins it: consecutive
+// capsules of a figure overlap on most of their rows, so a row ends up with
+// about one range for each time the outline passes through it, however many
+// short segments make that passage. The ranges are painted as they are,
+// unsorted: where two passages of the outline overlap, their common pixels
+// are painted twice, with the same colour, which is cheaper than sorting and
+// merging every row's ranges to avoid it.
+//
+// Painting is what ends a range, and painting again is harmless, so when the
+// ranges kept grow to kMaxKept, as a long zigzag of segments across many rows
+// can make them, they are painted and forgotten, and the memory stays bounded
+// whatever the figure.
 class RowRanges {
   public:
-    // Empties the rows [top, bottom).
-    void start(int top, int bottom) {
+    // Empties the rows [top, bottom) of the canvas.
+    void start(const Canvas& canvas, Pixel colour, int top, int bottom) {
+        canvas_ = canvas;
+        colour_ = colour;
         top_ = top;
         latest_.assign(static_cast<std::size_t>(bottom - top), kNone);
         ranges_.clear();
@@ -217,58 +231,41 @@ class RowRanges {
         int& latest = latest_[static_cast<std::size_t>(y - top_)];
         if (latest != kNone) {
             Entry& last = ranges_[static_cast<std::size_t>(latest)];
-            if (range.begin <= last.range.end && last.range.begin <= range.end) {
-                last.range.begin = std::min(last.range.begin, range.begin);
-                last.range.end = std::max(last.range.end, range.end);
+            if (range.begin <= last.end && last.begin <= range.end) {
+                last.begin = std::min(last.begin, range.begin);
+                last.end = std::max(last.end, range.end);
                 return;
             }
         }
-        ranges_.push_back({range, latest});
-        latest = static_cast<int>(ranges_.size() - 1);
+        if (ranges_.size() == kMaxKept) {
+            paint();
+            std::fill(latest_.begin(), latest_.end(), kNone);
+        }
+        latest = static_cast<int>(ranges_.size());
+        ranges_.push_back({y, range.begin, range.end});
     }
 
-    // Paints row y's ranges, merged so that each pixel is painted once.
-    void paint(int y, Pixel* row, Pixel colour) {
-        int index = latest_[static_cast<std::size_t>(y - top_)];
-        if (index == kNone) return;
-        const Entry& first = ranges_[static_cast<std::size_t>(index)];
-        if (first.previous == kNone) {
-            fillSpan(row, first.range.begin, first.range.end, colour);
-            return;
-        }
-        row_.clear();
-        for (; index != kNone; index = ranges_[static_cast<std::size_t>(index)].previous)
-            row_.push_back(ranges_[static_cast<std::size_t>(index)].range);
-        // Few ranges, nearly in order: the outline's later passages come
-        // first, and a row's passages mostly run one way.
-        for (std::size_t i = 1; i < row_.size(); ++i) {
-            const ColumnRange moving = row_[i];
-            std::size_t j = i;
-            for (; j > 0 && row_[j - 1].begin > moving.begin; --j) row_[j] = row_[j - 1];
-            row_[j] = moving;
-        }
-        std::size_t i = 0;
-        while (i < row_.size()) {
-            const int begin = row_[i].begin;
-            int end = row_[i].end;
-            for (++i; i < row_.size() && row_[i].begin <= end; ++i)
-                end = std::max(end, row_[i].end);
-            fillSpan(row, begin, end, colour);
-        }
+    // Paints the ranges kept and forgets them.
+    void paint() {
+        for (const Entry& entry : ranges_)
+            fillSpan(canvas_.row(entry.y), entry.begin, entry.end, colour_);
+        ranges_.clear();
     }
 
   private:
     static constexpr int kNone = -1;
-    // A range and the one its row got before it.
+    static constexpr std::size_t kMaxKept = 1 << 16;
     struct Entry {
-        ColumnRange range;
-        int previous;
+        int y;
+        int begin;
+        int end;
     };
 
+    Canvas canvas_;
+    Pixel colour_ = 0;
     int top_ = 0;
-    std::vector<int> latest_;  // per row, its latest entry or kNone
+    std::vector<int> latest_;  // per row, the index of its latest range or kNone
     std::vector<Entry> ranges_;
-    std::vector<ColumnRange> row_;
 };
 
 // What one stroke works in, kept between calls so that a frame's stroke does
@@ -342,7 +339,7 @@ void strokeWide(Canvas canvas, std::span<const Contour> contours, double width, 
         bottom = std::max(bottom, capsule.endRow);
     }
     RowRanges& rows = scratch.rows;
-    rows.start(top, bottom);
+    rows.start(canvas, colour, top, bottom);
     for (const Capsule& capsule : capsules)
         for (int y = capsule.firstRow; y < capsule.endRow; ++y) {
             const Interval cut = capsule.cutAt(y);
@@ -350,7 +347,7 @@ void strokeWide(Canvas canvas, std::span<const Contour> contours, double width, 
             rows.add(y, {firstIndexAtOrAfter(cut.left, canvas.left, canvas.right()),
                          firstIndexAtOrAfter(cut.right, canvas.left, canvas.right())});
         }
-    for (int y = top; y < bottom; ++y) rows.paint(y, canvas.row(y), colour);
+    rows.paint();
 }
 
 void strokeThin(Canvas canvas, std::span<const Contour> contours, Pixel colour) {

@@ -120,25 +120,25 @@ class RandomScenes {
 };
 
 struct Picture {
-    std::vector<Pixel> pixels = std::vector<Pixel>(kWidth * kHeight, 0);
     PointD origin;
-    Canvas canvas() {
-        return {pixels.data(), kWidth, kHeight, kWidth, int(origin.x), int(origin.y)};
-    }
+    int width = kWidth;
+    int height = kHeight;
+    std::vector<Pixel> pixels = std::vector<Pixel>(std::size_t(width) * height, 0);
+    Canvas canvas() { return {pixels.data(), width, height, width, int(origin.x), int(origin.y)}; }
 };
 
 // Draws one scene both ways and reports the first pixel where they differ.
 template <typename Draw, typename DrawReference>
-void expectSamePixels(const char* what, int scene, PointD origin, Draw draw,
+void expectSamePixels(const char* what, int scene, const Picture& blank, Draw draw,
                       DrawReference drawReference, int& failures) {
-    Picture ours{.origin = origin}, reference{.origin = origin};
+    Picture ours = blank, reference = blank;
     draw(ours.canvas());
     drawReference(reference.canvas());
     if (ours.pixels == reference.pixels) return;
     for (std::size_t i = 0; i < ours.pixels.size(); ++i)
         if (ours.pixels[i] != reference.pixels[i]) {
-            ADD_FAILURE() << what << ", scene " << scene << ": pixel (" << i % kWidth << ", "
-                          << i / kWidth << ") differs";
+            ADD_FAILURE() << what << ", scene " << scene << ": pixel (" << i % blank.width << ", "
+                          << i / blank.width << ") differs";
             break;
         }
     ++failures;
@@ -147,7 +147,7 @@ void expectSamePixels(const char* what, int scene, PointD origin, Draw draw,
 TEST(Differential, FillAndStrokeLightTheReferencePixels) {
     RandomScenes scenes(2024);
     int failures = 0;
-    for (int scene = 0; scene < 4000 && failures < 500; ++scene) {
+    for (int scene = 0; scene < 4000 && failures < 5; ++scene) {
         const Kind kind = static_cast<Kind>(scene % static_cast<int>(Kind::Count));
         const PointD origin = scenes.origin();
         const std::vector<Contour> contours = scenes.contours(kind, origin);
@@ -161,12 +161,27 @@ TEST(Differential, FillAndStrokeLightTheReferencePixels) {
         const FillRule rule = scenes.chance(0.5) ? FillRule::EvenOdd : FillRule::NonZero;
         const double width = scenes.width();
         expectSamePixels(
-            "fill", scene, origin, [&](Canvas c) { fillPolygon(at(c), contours, rule, 1); },
+            "fill", scene, layout, [&](Canvas c) { fillPolygon(at(c), contours, rule, 1); },
             [&](Canvas c) { reference::fillPolygon(at(c), contours, rule, 1); }, failures);
         expectSamePixels(
-            "stroke", scene, origin, [&](Canvas c) { strokeWide(at(c), contours, width, 2); },
+            "stroke", scene, layout, [&](Canvas c) { strokeWide(at(c), contours, width, 2); },
             [&](Canvas c) { reference::strokeWide(at(c), contours, width, 2); }, failures);
     }
+}
+
+// A zigzag of 1,500 segments three pixels apart, each across every row, so
+// that the stroke keeps more ranges than it holds at once and paints some
+// before it has seen every capsule.
+TEST(Differential, ALongZigzagLightsTheReferencePixels) {
+    const Picture blank{.width = 4520, .height = 100};
+    Contour zigzag;
+    for (int i = 0; i < 1500; ++i) zigzag.points.push_back({i * 3.0, i % 2 ? -3.0 : 103.0});
+    int failures = 0;
+    for (const double width : {1.0, 2.0})
+        expectSamePixels(
+            "zigzag", int(width), blank,
+            [&](Canvas c) { strokeWide(c, std::span(&zigzag, 1), width, 2); },
+            [&](Canvas c) { reference::strokeWide(c, std::span(&zigzag, 1), width, 2); }, failures);
 }
 
 }  // namespace
