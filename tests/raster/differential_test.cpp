@@ -173,7 +173,7 @@ TEST(Differential, FillAndStrokeLightTheReferencePixels) {
 // that the stroke keeps more ranges than it holds at once and paints some
 // before it has seen every capsule.
 TEST(Differential, ALongZigzagLightsTheReferencePixels) {
-    const Picture blank{.width = 4520, .height = 100};
+    const Picture blank{.origin = {0, 0}, .width = 4520, .height = 100};
     Contour zigzag;
     for (int i = 0; i < 1500; ++i) zigzag.points.push_back({i * 3.0, i % 2 ? -3.0 : 103.0});
     int failures = 0;
