@@ -1,7 +1,6 @@
 #include "raster/canvas.h"
 
 #include <algorithm>
-#include <cwchar>
 
 namespace raster {
 
@@ -28,13 +27,7 @@ void fillRect(Canvas canvas, int left, int top, int right, int bottom, Pixel col
     // A rectangle wholly left or right of the canvas, or inverted, is empty
     // once clipped, and its clipped right side would lie before its left.
     if (left >= right) return;
-    // The C library's wide-character fill is the fastest store loop the
-    // machine offers (it picks its vector width at run time); a wchar_t is
-    // a 32-bit pixel here.
-    static_assert(sizeof(wchar_t) == sizeof(Pixel));
-    for (int y = top; y < bottom; ++y)
-        std::wmemset(reinterpret_cast<wchar_t*>(canvas.row(y) + left),
-                     static_cast<wchar_t>(colour), static_cast<std::size_t>(right - left));
+    for (int y = top; y < bottom; ++y) fillSpan(canvas.row(y), left, right, colour);
 }
 
 }  // namespace raster

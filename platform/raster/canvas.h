@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cwchar>
 
 namespace raster {
 
@@ -46,6 +47,20 @@ struct IntPoint {
 // A colour value of the platform (0x00BBGGRR) as a pixel (0x00RRGGBB).
 constexpr Pixel pixelFromColorref(std::uint32_t colorref) {
     return ((colorref & 0xFFu) << 16) | (colorref & 0xFF00u) | ((colorref >> 16) & 0xFFu);
+}
+
+// Paints the columns [begin, end) of a row; nothing when end <= begin. The
+// caller has clipped them. A long span goes to the C library's wide-character
+// fill, the fastest store loop the machine offers (it picks its vector width
+// at run time; a wchar_t is a 32-bit pixel here); a short one, as most of a
+// stroke's are, is cheaper as a plain loop than as a call.
+inline void fillSpan(Pixel* row, int begin, int end, Pixel colour) {
+    static_assert(sizeof(wchar_t) == sizeof(Pixel));
+    if (end - begin >= 16)
+        std::wmemset(reinterpret_cast<wchar_t*>(row + begin), static_cast<wchar_t>(colour),
+                     static_cast<std::size_t>(end - begin));
+    else
+        for (int x = begin; x < end; ++x) row[x] = colour;
 }
 
 // Fills the half-open rectangle [left, right) x [top, bottom), clipped.

@@ -7,20 +7,24 @@
 //   1. Turn every contour into edges running downwards, dropping horizontal
 //      edges, edges whose rows miss the canvas and edges wholly to the right
 //      of it, and noting each edge's canvas rows [firstRow, endRow).
-//   2. Sort the edges by their first row.
+//   2. Order the edges by their first row.
 //   3. For each canvas row that some edge covers, update the active edges and
-//      compute where each crosses the row, with its direction.
-//   4. Sort the crossings and turn them into spans by the fill rule.
+//      compute the first column at or after each one's crossing.
+//   4. Put the active edges in order of those columns (insertion sort: the
+//      order of the row above is nearly right) and turn them into spans by
+//      the fill rule.
 //   5. Paint each span's columns [ceil(xl), ceil(xr)), clipped to the canvas.
 //
 // Only canvas rows are visited and only canvas columns painted, so the time is
 // the number of edges plus the covered canvas rows times the active edges,
-// whatever the size of the polygon.
+// whatever the size of the polygon. The working vectors are kept from call
+// to call (one set per thread), so a frame's fill allocates nothing.
 #include "raster/polygon_fill.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <limits>
 #include <vector>
 
@@ -44,40 +48,64 @@ struct Edge {
     long double yTop;
     long double dx;
     long double dy;  // Always positive: the edge runs downwards.
+    // The same in double, for the rows where double decides as well (see
+    // columnAt): the top and the change in x per row.
+    double xTopD;
+    double yTopD;
+    double slopeD;
     int firstRow;
     int endRow;
     int direction;  // +1 when the contour runs down this edge, -1 when up.
-    // The same in double, for the rows where double decides as well (see
-    // columnAt); false for edges too far out for that.
+    // False for edges too far out for double to decide, and for those so
+    // nearly flat that their slope overflows.
     bool nearby;
-    double xTopD;
-    double yTopD;
-    double dxD;
-    double dyD;
 
     // The x where the edge crosses the row through pixel centres at y. The
     // product comes first so that an exact crossing is not spoiled by
     // rounding an intermediate ratio.
     long double crossingAt(int y) const { return xTop + ((y - yTop) * dx) / dy; }
 
-    // The first column at or after the crossing, in [lo, hi]. Within a
-    // million pixels of the origin the crossing in double is within 1e-9 of
-    // the long double one, so when it lies further than 1e-6 from every
-    // column boundary both give the same column; only crossings that close
-    // to a boundary need the long double division, which is what the inner
-    // loop would otherwise spend its time on.
+    // The first column at or after the crossing, in [lo, hi]. It depends on
+    // nothing but the ceiling of the crossing, so any estimate that is known
+    // to lie on the same side of every integer gives the same column.
+    //
+    // Within a million pixels of the origin, the estimate in double with the
+    // slope worked out once is within 2e-9 of the true crossing: the row lies
+    // between the edge's ends, so the product is at most |dx| <= 2e6, and it
+    // carries five roundings of one part in 2^53 (the two differences, the
+    // slope, the rise and the product), the sum one more on at most 3e6. The
+    // long double crossing is closer still. So when the estimate lies
+    // further than 1e-6 from every integer, both give the same column, and
+    // only crossings that close to a column boundary need the long double
+    // division, which the inner loop would otherwise spend its time on.
     int columnAt(int y, int lo, int hi) const {
         if (nearby) {
-            const double x = xTopD + ((y - yTopD) * dxD) / dyD;
-            if (std::abs(x - std::nearbyint(x)) > 1e-6) return firstIndexAtOrAfter(x, lo, hi);
+            const double x = xTopD + (y - yTopD) * slopeD;
+            // |x| is well inside the range of long long here, and a double
+            // minus its truncation is exact.
+            const double fraction = std::abs(x - static_cast<double>(static_cast<long long>(x)));
+            if (fraction > 1e-6 && fraction < 1 - 1e-6) return firstIndexAtOrAfter(x, lo, hi);
         }
         return firstIndexAtOrAfter(crossingAt(y), lo, hi);
     }
 };
 
-struct Crossing {
-    int column;  // the first column at or after the crossing
+// An edge that crosses the current row, with the first column at or after
+// its crossing.
+struct ActiveEdge {
+    int column;
     int direction;
+    const Edge* edge;
+};
+
+// What one fill works in, kept between calls so that a frame's fill does not
+// allocate.
+struct Scratch {
+    std::vector<Edge> edges;
+    // The edges' first rows, relative to the canvas top, above their index,
+    // so that sorting these orders the edges by first row.
+    std::vector<std::uint64_t> order;
+    std::vector<ActiveEdge> active;
 };
 
 void addEdge(std::vector<Edge>& edges, Canvas canvas, PointD from, PointD to) {
@@ -91,51 +119,59 @@ void addEdge(std::vector<Edge>& edges, Canvas canvas, PointD from, PointD to) {
     if (std::min(top.x, bottom.x) >= canvas.right()) return;
 
     constexpr double kNearby = 1e6;
-    Edge edge{top.x,
-              top.y,
-              static_cast<long double>(bottom.x) - top.x,
-              static_cast<long double>(bottom.y) - top.y,
-              firstIndexAtOrAfter(top.y, canvas.top, canvas.bottom()),
-              firstIndexAtOrAfter(bottom.y, canvas.top, canvas.bottom()),
-              direction,
-              std::abs(top.x) < kNearby && std::abs(top.y) < kNearby &&
-                  std::abs(bottom.x) < kNearby && std::abs(bottom.y) < kNearby,
-              top.x,
-              top.y,
-              bottom.x - top.x,
-              bottom.y - top.y};
+    const double slope = (bottom.x - top.x) / (bottom.y - top.y);
+    const Edge edge{top.x,
+                    top.y,
+                    static_cast<long double>(bottom.x) - top.x,
+                    static_cast<long double>(bottom.y) - top.y,
+                    top.x,
+                    top.y,
+                    slope,
+                    firstIndexAtOrAfter(top.y, canvas.top, canvas.bottom()),
+                    firstIndexAtOrAfter(bottom.y, canvas.top, canvas.bottom()),
+                    direction,
+                    std::abs(top.x) < kNearby && std::abs(top.y) < kNearby &&
+                        std::abs(bottom.x) < kNearby && std::abs(bottom.y) < kNearby &&
+                        std::isfinite(slope)};
     if (edge.firstRow < edge.endRow) edges.push_back(edge);
 }
 
-void paintSpan(Pixel* row, int begin, int end, Pixel colour) {
-    if (begin < end) std::fill(row + begin, row + end, colour);
+// Orders the active edges by column. Between one row and the next the
+// columns move little, so they are nearly in order already.
+void sortByColumn(std::vector<ActiveEdge>& active) {
+    for (std::size_t i = 1; i < active.size(); ++i) {
+        const ActiveEdge moving = active[i];
+        std::size_t j = i;
+        for (; j > 0 && active[j - 1].column > moving.column; --j) active[j] = active[j - 1];
+        active[j] = moving;
+    }
 }
 
 // Paints the spans of one row from its crossings, sorted by column. The
 // edges right of the canvas were dropped, so a span still open after the
 // last crossing runs to the canvas's right side. Crossings that share a
 // column may come in either order: the spans between them are empty.
-void paintRow(Pixel* row, const Canvas& canvas, const std::vector<Crossing>& crossings,
+void paintRow(Pixel* row, const Canvas& canvas, const std::vector<ActiveEdge>& crossings,
               FillRule rule, Pixel colour) {
     const int beyondRight = canvas.right();
     if (rule == FillRule::EvenOdd) {
         for (std::size_t i = 0; i < crossings.size(); i += 2) {
             const int right = i + 1 < crossings.size() ? crossings[i + 1].column : beyondRight;
-            paintSpan(row, crossings[i].column, right, colour);
+            fillSpan(row, crossings[i].column, right, colour);
         }
         return;
     }
     int winding = 0;
     int spanStart = 0;
-    for (const Crossing& crossing : crossings) {
+    for (const ActiveEdge& crossing : crossings) {
         const int before = winding;
         winding += crossing.direction;
         if (before == 0)
             spanStart = crossing.column;
         else if (winding == 0)
-            paintSpan(row, spanStart, crossing.column, colour);
+            fillSpan(row, spanStart, crossing.column, colour);
     }
-    if (winding != 0) paintSpan(row, spanStart, beyondRight, colour);
+    if (winding != 0) fillSpan(row, spanStart, beyondRight, colour);
 }
 
 }  // namespace
@@ -143,7 +179,9 @@ void paintRow(Pixel* row, const Canvas& canvas, const std::vector<Crossing>& cro
 void fillPolygon(Canvas canvas, std::span<const Contour> contours, FillRule rule, Pixel colour) {
     if (canvas.width <= 0 || canvas.height <= 0) return;
 
-    std::vector<Edge> edges;
+    thread_local Scratch scratch;
+    std::vector<Edge>& edges = scratch.edges;
+    edges.clear();
     for (const Contour& contour : contours) {
         const std::vector<PointD>& points = contour.points;
         if (points.size() < 2 || !std::all_of(points.begin(), points.end(), isFinite)) continue;
@@ -151,25 +189,28 @@ void fillPolygon(Canvas canvas, std::span<const Contour> contours, FillRule rule
             addEdge(edges, canvas, points[i], points[(i + 1) % points.size()]);
     }
     if (edges.empty()) return;
-    std::sort(edges.begin(), edges.end(),
-              [](const Edge& a, const Edge& b) { return a.firstRow < b.firstRow; });
+    // Sorting keys of eight bytes rather than the edges themselves.
+    std::vector<std::uint64_t>& order = scratch.order;
+    order.clear();
+    for (std::size_t i = 0; i < edges.size(); ++i)
+        order.push_back(std::uint64_t(edges[i].firstRow - canvas.top) << 32 | i);
+    std::sort(order.begin(), order.end());
+    const auto edgeAt = [&](std::size_t k) -> const Edge& { return edges[order[k] & 0xFFFFFFFFu]; };
 
-    std::vector<const Edge*> active;
-    std::vector<Crossing> crossings;
+    std::vector<ActiveEdge>& active = scratch.active;
+    active.clear();
     std::size_t next = 0;
-    int y = edges.front().firstRow;
-    while (y < canvas.bottom() && (next < edges.size() || !active.empty())) {
+    int y = edgeAt(0).firstRow;
+    while (y < canvas.bottom() && (next < order.size() || !active.empty())) {
         // With nothing active, rows up to the next edge are empty: jump over them.
-        if (active.empty()) y = std::max(y, edges[next].firstRow);
-        while (next < edges.size() && edges[next].firstRow == y) active.push_back(&edges[next++]);
-        std::erase_if(active, [y](const Edge* edge) { return edge->endRow <= y; });
+        if (active.empty()) y = std::max(y, edgeAt(next).firstRow);
+        for (; next < order.size() && edgeAt(next).firstRow == y; ++next)
+            active.push_back({0, edgeAt(next).direction, &edgeAt(next)});
+        std::erase_if(active, [y](const ActiveEdge& a) { return a.edge->endRow <= y; });
 
-        crossings.clear();
-        for (const Edge* edge : active)
-            crossings.push_back({edge->columnAt(y, canvas.left, canvas.right()), edge->direction});
-        std::sort(crossings.begin(), crossings.end(),
-                  [](const Crossing& a, const Crossing& b) { return a.column < b.column; });
-        paintRow(canvas.row(y), canvas, crossings, rule, colour);
+        for (ActiveEdge& a : active) a.column = a.edge->columnAt(y, canvas.left, canvas.right());
+        sortByColumn(active);
+        paintRow(canvas.row(y), canvas, active, rule, colour);
         ++y;
     }
 }

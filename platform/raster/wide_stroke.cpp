@@ -11,16 +11,20 @@
 //      range and dropping segments with nothing left; note each capsule's
 //      canvas rows [ceil(top), ceil(bottom)), half-open so that the flat
 //      bottom edge of a horizontal capsule is out and its flat top edge in.
-//   2. Sort the capsules by their first row.
-//   3. For each canvas row that some capsule covers, update the active
-//      capsules and cut from the row the interval [left, right] that each
-//      one covers, kept as the columns [ceil(left), ceil(right)) clipped to
-//      the canvas.
-//   4. Sort those column ranges, merge the overlapping ones and paint them, so
-//      every pixel of the row is painted at most once.
+//   2. For each capsule in the order of the outline, and each canvas row it
+//      covers, cut from the row the interval [left, right] that the capsule
+//      covers, kept as the columns [ceil(left), ceil(right)) clipped to the
+//      canvas.
+//   3. Join that column range to the range its row got last when the two
+//      meet, as those of consecutive capsules mostly do, or else keep it as
+//      a range of its own.
+//   4. Paint every range kept. Ranges of different passages of the outline
+//      through a row may overlap; their common pixels are painted twice.
 //
-// The time is the number of segments plus, for each covered row, its active
-// capsules and painted pixels; the canvas alone bounds the rows and columns.
+// The time is the number of segments plus, for each capsule, the rows it
+// covers, plus the painted pixels; the canvas alone bounds the rows and
+// columns. The working vectors are kept from call to call (one set per
+// thread), so a frame's stroke allocates nothing.
 //
 // Pipeline of the one-pixel pen, for each segment: cut it back to the 32-bit
 // range if it reaches beyond, round both ends, and draw it with drawLine.
@@ -33,6 +37,7 @@
 #include <limits>
 #include <vector>
 
+#include "raster/canvas.h"
 #include "raster/geometry.h"
 #include "raster/line.h"
 
@@ -197,6 +202,79 @@ struct ColumnRange {
     int end;
 };
 
+// The column ranges the capsules cut from the rows, gathered capsule by
+// capsule. A range that meets the one its row got last joins it: consecutive
+// capsules of a figure overlap on most of their rows, so a row ends up with
+// about one range for each time the outline passes through it, however many
+// short segments make that passage. The ranges are painted as they are,
+// unsorted: where two passages of the outline overlap, their common pixels
+// are painted twice, with the same colour, which is cheaper than sorting and
+// merging every row's ranges to avoid it.
+//
+// Painting is what ends a range, and painting again is harmless, so when the
+// ranges kept grow to kMaxKept, as a long zigzag of segments across many rows
+// can make them, they are painted and forgotten, and the memory stays bounded
+// whatever the figure.
+class RowRanges {
+  public:
+    // Empties the rows [top, bottom) of the canvas.
+    void start(const Canvas& canvas, Pixel colour, int top, int bottom) {
+        canvas_ = canvas;
+        colour_ = colour;
+        top_ = top;
+        latest_.assign(static_cast<std::size_t>(bottom - top), kNone);
+        ranges_.clear();
+    }
+
+    void add(int y, ColumnRange range) {
+        if (range.begin >= range.end) return;
+        int& latest = latest_[static_cast<std::size_t>(y - top_)];
+        if (latest != kNone) {
+            Entry& last = ranges_[static_cast<std::size_t>(latest)];
+            if (range.begin <= last.end && last.begin <= range.end) {
+                last.begin = std::min(last.begin, range.begin);
+                last.end = std::max(last.end, range.end);
+                return;
+            }
+        }
+        if (ranges_.size() == kMaxKept) {
+            paint();
+            std::fill(latest_.begin(), latest_.end(), kNone);
+        }
+        latest = static_cast<int>(ranges_.size());
+        ranges_.push_back({y, range.begin, range.end});
+    }
+
+    // Paints the ranges kept and forgets them.
+    void paint() {
+        for (const Entry& entry : ranges_)
+            fillSpan(canvas_.row(entry.y), entry.begin, entry.end, colour_);
+        ranges_.clear();
+    }
+
+  private:
+    static constexpr int kNone = -1;
+    static constexpr std::size_t kMaxKept = 1 << 16;
+    struct Entry {
+        int y;
+        int begin;
+        int end;
+    };
+
+    Canvas canvas_;
+    Pixel colour_ = 0;
+    int top_ = 0;
+    std::vector<int> latest_;  // per row, the index of its latest range or kNone
+    std::vector<Entry> ranges_;
+};
+
+// What one stroke works in, kept between calls so that a frame's stroke does
+// not allocate.
+struct Scratch {
+    std::vector<Capsule> capsules;
+    RowRanges rows;
+};
+
 // Only the part of the segment within the pen's reach of the 32-bit range,
 // where every canvas lies, is kept: that keeps the arithmetic of the rest far
 // from overflow. The cut must not depend on the canvas. It moves the ends by
@@ -213,8 +291,7 @@ bool addCapsule(std::vector<Capsule>& capsules, Canvas canvas, PointD a, PointD 
     constexpr double kLow = std::numeric_limits<std::int32_t>::min();
     constexpr double kHigh = std::numeric_limits<std::int32_t>::max();
     const double reach = radius + 1;
-    if (!clipToBox(a, b, {kLow - reach, kLow - reach, kHigh + reach, kHigh + reach}))
-        return false;
+    if (!clipToBox(a, b, {kLow - reach, kLow - reach, kHigh + reach, kHigh + reach})) return false;
     Capsule capsule = Capsule::make(a, b, radius, canvas.top, canvas.bottom());
     capsule.discAtA = discAtA;
     if (capsule.firstRow < capsule.endRow) capsules.push_back(capsule);
@@ -243,7 +320,9 @@ void strokeWide(Canvas canvas, std::span<const Contour> contours, double width, 
     if (!(width > 0) || canvas.width <= 0 || canvas.height <= 0) return;
     const double radius = width / 2;
 
-    std::vector<Capsule> capsules;
+    thread_local Scratch scratch;
+    std::vector<Capsule>& capsules = scratch.capsules;
+    capsules.clear();
     for (const Contour& contour : contours) {
         const std::vector<PointD>& points = contour.points;
         bool jointDone = false;
@@ -253,41 +332,22 @@ void strokeWide(Canvas canvas, std::span<const Contour> contours, double width, 
             addCapsule(capsules, canvas, points.back(), points.front(), radius, !jointDone);
     }
     if (capsules.empty()) return;
-    std::sort(capsules.begin(), capsules.end(),
-              [](const Capsule& p, const Capsule& q) { return p.firstRow < q.firstRow; });
 
-    std::vector<const Capsule*> active;
-    std::vector<ColumnRange> ranges;
-    std::size_t next = 0;
-    int y = capsules.front().firstRow;
-    while (y < canvas.bottom() && (next < capsules.size() || !active.empty())) {
-        if (active.empty()) y = std::max(y, capsules[next].firstRow);
-        while (next < capsules.size() && capsules[next].firstRow == y)
-            active.push_back(&capsules[next++]);
-        std::erase_if(active, [y](const Capsule* capsule) { return capsule->endRow <= y; });
-
-        ranges.clear();
-        for (const Capsule* capsule : active) {
-            const Interval cut = capsule->cutAt(y);
-            if (cut.empty()) continue;
-            const ColumnRange range{firstIndexAtOrAfter(cut.left, canvas.left, canvas.right()),
-                                    firstIndexAtOrAfter(cut.right, canvas.left, canvas.right())};
-            if (range.begin < range.end) ranges.push_back(range);
-        }
-        std::sort(ranges.begin(), ranges.end(),
-                  [](const ColumnRange& p, const ColumnRange& q) { return p.begin < q.begin; });
-
-        Pixel* row = canvas.row(y);
-        std::size_t i = 0;
-        while (i < ranges.size()) {
-            const int begin = ranges[i].begin;
-            int end = ranges[i].end;
-            for (++i; i < ranges.size() && ranges[i].begin <= end; ++i)
-                end = std::max(end, ranges[i].end);
-            std::fill(row + begin, row + end, colour);
-        }
-        ++y;
+    int top = canvas.bottom(), bottom = canvas.top;
+    for (const Capsule& capsule : capsules) {
+        top = std::min(top, capsule.firstRow);
+        bottom = std::max(bottom, capsule.endRow);
     }
+    RowRanges& rows = scratch.rows;
+    rows.start(canvas, colour, top, bottom);
+    for (const Capsule& capsule : capsules)
+        for (int y = capsule.firstRow; y < capsule.endRow; ++y) {
+            const Interval cut = capsule.cutAt(y);
+            if (cut.empty()) continue;
+            rows.add(y, {firstIndexAtOrAfter(cut.left, canvas.left, canvas.right()),
+                         firstIndexAtOrAfter(cut.right, canvas.left, canvas.right())});
+        }
+    rows.paint();
 }
 
 void strokeThin(Canvas canvas, std::span<const Contour> contours, Pixel colour) {
