@@ -126,6 +126,8 @@ HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindow
     if (!created.alive) return call.result(HWND{});
     HWND handle = created.handle;
     if (dwStyle & WS_VISIBLE) ShowWindow(handle, SW_SHOW);
+    // Destroyed while being shown, it is as gone as one destroyed earlier.
+    if (!created.alive) return call.result(HWND{});
     return call.result(handle);
 }
 
@@ -171,6 +173,10 @@ BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow) {
     if (target == WindowState::Hidden) {
         if (window->visible) {
             sendMessage(*window, WM_SHOWWINDOW, FALSE, 0);
+            // A procedure may destroy its window on any of these messages;
+            // a destroyed window is sent nothing more, and its backend
+            // window is gone.
+            if (!window->alive) return call.result(wasVisible);
             window->visible = false;
             if (window->ownsBackendWindow) backend.setState(WindowState::Hidden, window->client);
         }
@@ -179,6 +185,7 @@ BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow) {
 
     if (!window->visible) {
         sendMessage(*window, WM_SHOWWINDOW, TRUE, 0);
+        if (!window->alive) return call.result(wasVisible);
         window->visible = true;
     }
     const bool changed = target != window->state || !window->shownOnce;
@@ -198,6 +205,7 @@ BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow) {
         window->shownOnce = true;
         sendMessage(*window, WM_SIZE, kind,
                     MAKELPARAM(window->client.width, window->client.height));
+        if (!window->alive) return call.result(wasVisible);
     }
     if (window->ownsBackendWindow) backend.setState(target, window->client);
     return call.result(wasVisible);

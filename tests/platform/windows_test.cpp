@@ -56,6 +56,7 @@ TEST_F(Windows, AWindowDestroyedWhileBeingCreatedGetsNoMoreAndIsNull) {
         const char* name;
         UINT destroyingMessage;
         std::vector<UINT> expected;
+        DWORD style = WS_OVERLAPPEDWINDOW;
     };
     const Case cases[] = {
         {"in WM_GETMINMAXINFO", WM_GETMINMAXINFO, {WM_GETMINMAXINFO, WM_DESTROY, WM_NCDESTROY}},
@@ -63,6 +64,12 @@ TEST_F(Windows, AWindowDestroyedWhileBeingCreatedGetsNoMoreAndIsNull) {
         {"in WM_CREATE",
          WM_CREATE,
          {WM_GETMINMAXINFO, WM_NCCREATE, WM_NCCALCSIZE, WM_CREATE, WM_DESTROY, WM_NCDESTROY}},
+        // Shown by its style, still inside CreateWindowExA: no WM_SIZE follows.
+        {"in WM_SHOWWINDOW",
+         WM_SHOWWINDOW,
+         {WM_GETMINMAXINFO, WM_NCCREATE, WM_NCCALCSIZE, WM_CREATE, WM_SHOWWINDOW, WM_DESTROY,
+          WM_NCDESTROY},
+         WS_OVERLAPPEDWINDOW | WS_VISIBLE},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -75,7 +82,9 @@ TEST_F(Windows, AWindowDestroyedWhileBeingCreatedGetsNoMoreAndIsNull) {
             }
             return std::nullopt;
         };
-        EXPECT_EQ(createWindow(), nullptr);
+        EXPECT_EQ(CreateWindowExA(0, kClassName, "Test", c.style, CW_USEDEFAULT, CW_USEDEFAULT,
+                                  800, 600, nullptr, nullptr, nullptr, nullptr),
+                  nullptr);
         EXPECT_EQ(receivedMessages(), c.expected);
         handler() = nullptr;
         EXPECT_EQ(mainWindow(), nullptr);
@@ -201,6 +210,26 @@ TEST_F(Windows, ShowWindowReturnsWhetherTheWindowWasVisible) {
     EXPECT_TRUE(ShowWindow(window, SW_HIDE));
     EXPECT_FALSE(ShowWindow(window, SW_HIDE));
     EXPECT_FALSE(windowOf(window).visible);
+}
+
+// A procedure that destroys its window when told it is shown or hidden
+// gets nothing after WM_NCDESTROY, and the window stays gone.
+TEST_F(Windows, AWindowDestroyedWhileBeingShownOrHiddenGetsNoMore) {
+    for (const int command : {SW_SHOWNORMAL, SW_HIDE}) {
+        SCOPED_TRACE(command);
+        HWND window = createWindow();
+        if (command == SW_HIDE) ShowWindow(window, SW_SHOWNORMAL);
+        received().clear();
+        handler() = [](HWND w, UINT message, WPARAM, LPARAM) -> std::optional<LRESULT> {
+            if (message == WM_SHOWWINDOW) DestroyWindow(w);
+            return std::nullopt;
+        };
+        ShowWindow(window, command);
+        handler() = nullptr;
+        const std::vector<UINT> expected = {WM_SHOWWINDOW, WM_DESTROY, WM_NCDESTROY};
+        EXPECT_EQ(receivedMessages(), expected);
+        EXPECT_EQ(findWindow(window), nullptr);
+    }
 }
 
 // Each show command sends one WM_SIZE with the new state and size to a
