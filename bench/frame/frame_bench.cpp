@@ -16,7 +16,7 @@
 // 1 x 1 to 3840 x 2160. Tables of ratios follow the run.
 #include <benchmark/benchmark.h>
 
-#include <array>
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -202,65 +202,97 @@ void drawingAlone(benchmark::State& state, const GridProgram& program) {
     state.SetItemsProcessed(state.iterations() * 2 * n * (n + 1));
 }
 
-// The floor of a frame: the offsets of the pixels each of the kAngles
-// frames leaves unlike the background, found by painting each frame once,
-// then for every iteration a fill of the whole client area and one store
-// at each of those offsets.
+// The floor of a frame: what each of the kAngles frames leaves unlike the
+// background, found by painting each frame once, as runs along its rows of
+// one colour; then for every iteration a fill of the whole client area, a
+// fill of each long run and a store at each pixel of the short ones (a
+// grid's lines are almost all short runs, the clover's inside long ones).
+struct Run {
+    std::uint32_t offset;
+    std::uint32_t length;
+    raster::Pixel colour;
+};
+
+struct Lit {
+    std::uint32_t offset;
+    raster::Pixel colour;
+};
+
+struct FloorFrame {
+    std::vector<Run> longRuns;
+    std::vector<Lit> pixels;  // those of the short runs
+};
+
 struct FloorFrames {
     int width = 0;
     int height = 0;
     raster::Pixel background = 0;
-    std::vector<std::vector<std::uint32_t>> lit;
-    std::vector<std::vector<raster::Pixel>> colours;
+    std::vector<FloorFrame> frames;
 };
 
+constexpr int kLongRun = 16;
+
+FloorFrame floorFrame(const raster::Canvas& canvas, raster::Pixel background) {
+    FloorFrame frame;
+    for (int y = 0; y < canvas.height; ++y) {
+        const raster::Pixel* row = canvas.row(y);
+        for (int x = 0; x < canvas.width;) {
+            if (row[x] == background) {
+                ++x;
+                continue;
+            }
+            int end = x + 1;
+            while (end < canvas.width && row[end] == row[x]) ++end;
+            const auto offset = static_cast<std::uint32_t>(y * canvas.width + x);
+            if (end - x >= kLongRun)
+                frame.longRuns.push_back({offset, static_cast<std::uint32_t>(end - x), row[x]});
+            else
+                for (int i = 0; i < end - x; ++i) frame.pixels.push_back({offset + i, row[x]});
+            x = end;
+        }
+    }
+    return frame;
+}
+
+// The background is what the first frame leaves in its top left corner.
 template <typename BeforeFrame>
 FloorFrames floorFrames(const SceneActions& scene, int outerWidth, HBRUSH background,
-                        raster::Pixel backgroundPixel, BeforeFrame beforeFrame) {
-    FloorFrames frames;
-    frames.background = backgroundPixel;
+                        BeforeFrame beforeFrame) {
+    FloorFrames floor;
     BenchWindow window(scene, outerWidth, 600, background);
     for (int k = 0; k < kAngles; ++k) {
         beforeFrame(k);
         window.paint();
         const raster::Canvas canvas = window.pixels();
-        frames.width = canvas.width;
-        frames.height = canvas.height;
-        std::vector<std::uint32_t> lit;
-        std::vector<raster::Pixel> colours;
-        for (int y = 0; y < canvas.height; ++y)
-            for (int x = 0; x < canvas.width; ++x) {
-                const raster::Pixel p = canvas.row(y)[x];
-                if (p == backgroundPixel) continue;
-                lit.push_back(static_cast<std::uint32_t>(y * canvas.width + x));
-                colours.push_back(p);
-            }
-        frames.lit.push_back(std::move(lit));
-        frames.colours.push_back(std::move(colours));
+        if (k == 0) floor.background = canvas.row(0)[0];
+        floor.width = canvas.width;
+        floor.height = canvas.height;
+        floor.frames.push_back(floorFrame(canvas, floor.background));
     }
-    return frames;
+    return floor;
 }
 
-void floorOf(benchmark::State& state, const FloorFrames& frames) {
-    std::vector<raster::Pixel> pixels(static_cast<std::size_t>(frames.width) * frames.height);
-    const raster::Canvas canvas{pixels.data(), frames.width, frames.height, frames.width};
-    int frame = 0;
+void floorOf(benchmark::State& state, const FloorFrames& floor) {
+    std::vector<raster::Pixel> pixels(static_cast<std::size_t>(floor.width) * floor.height);
+    const raster::Canvas canvas{pixels.data(), floor.width, floor.height, floor.width};
+    int k = 0;
     for (auto _ : state) {
-        const int k = frame++ % kAngles;
-        raster::fillRect(canvas, 0, 0, frames.width, frames.height, frames.background);
-        const std::vector<std::uint32_t>& lit = frames.lit[k];
-        const std::vector<raster::Pixel>& colours = frames.colours[k];
-        for (std::size_t i = 0; i < lit.size(); ++i) pixels[lit[i]] = colours[i];
+        const FloorFrame& frame = floor.frames[k++ % kAngles];
+        raster::fillRect(canvas, 0, 0, floor.width, floor.height, floor.background);
+        for (const Run& run : frame.longRuns)
+            std::fill_n(pixels.data() + run.offset, run.length, run.colour);
+        for (const Lit& lit : frame.pixels) pixels[lit.offset] = lit.colour;
         benchmark::ClobberMemory();
     }
-    state.counters["lit"] = static_cast<double>(frames.lit[0].size());
+    std::size_t lit = floor.frames[0].pixels.size();
+    for (const Run& run : floor.frames[0].longRuns) lit += run.length;
+    state.counters["lit"] = static_cast<double>(lit);
 }
 
 void gridFloor(benchmark::State& state, const GridProgram& program) {
     useGridConstants(*program.constants);
     static FloorFrames frames;
-    frames = floorFrames(*program.scene, 800, white(), 0xFFFFFF,
-                         [](int index) { angle = angleAt(index); });
+    frames = floorFrames(*program.scene, 800, white(), [](int index) { angle = angleAt(index); });
     floorOf(state, frames);
 }
 
@@ -280,8 +312,7 @@ void cloverPaint(benchmark::State& state) {
 
 void cloverFloor(benchmark::State& state) {
     static FloorFrames frames;
-    frames = floorFrames(cloverScene, 600, cloverBackground(),
-                         raster::pixelFromColorref(RGB(157, 216, 231)), setCloverFrame);
+    frames = floorFrames(cloverScene, 600, cloverBackground(), setCloverFrame);
     floorOf(state, frames);
 }
 
