@@ -23,8 +23,7 @@ HDC createDeviceContext(Framebuffer& target) {
     context->handle = makeHandle<HDC>(HandleKind::DeviceContext,
                                       static_cast<std::uint32_t>(contexts().size() + 1));
     context->target = &target;
-    context->pen = stockObject(BLACK_PEN);
-    context->penValue = *findPen(context->pen);
+    usePen(*context, stockObject(BLACK_PEN), *findPen(stockObject(BLACK_PEN)));
     context->brush = stockObject(WHITE_BRUSH);
     markSelected(context->pen);
     markSelected(context->brush);
@@ -40,6 +39,13 @@ void destroyDeviceContext(HDC handle) {
     // The record stays, emptied, so that a stale handle is refused rather
     // than reused for another window's context.
     contexts()[handleIndex(handle) - 1].reset();
+}
+
+void usePen(DeviceContext& context, HGDIOBJ handle, const Pen& pen) {
+    context.pen = handle;
+    context.penValue = pen;
+    context.thinPen = pen.style != PS_NULL && pen.width <= 1;
+    context.thinPenPixel = raster::pixelFromColorref(pen.colour);
 }
 
 void setClip(DeviceContext& context, std::optional<RECT> clip) {
@@ -84,18 +90,18 @@ HGDIOBJ WINAPI SelectObject(HDC hdc, HGDIOBJ h) {
     call.handle(hdc).handle(h);
     gdi::DeviceContext* context = gdi::findDeviceContext(hdc);
     if (failing(Operation::SelectObject) || !context) return call.result(HGDIOBJ{});
-    HGDIOBJ* slot = nullptr;
+    HGDIOBJ previous = nullptr;
     if (const gdi::Pen* pen = gdi::findPen(h)) {
-        slot = &context->pen;
-        context->penValue = *pen;
-    } else if (gdi::findBrush(h))
-        slot = &context->brush;
-    else
+        previous = context->pen;
+        gdi::usePen(*context, h, *pen);
+    } else if (gdi::findBrush(h)) {
+        previous = context->brush;
+        context->brush = h;
+    } else {
         return call.result(HGDIOBJ{});
-    HGDIOBJ previous = *slot;
+    }
     gdi::markSelected(h);
     gdi::markDeselected(previous);
-    *slot = h;
     return call.result(previous);
 }
 

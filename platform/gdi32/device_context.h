@@ -29,8 +29,11 @@ struct DeviceContext {
     HGDIOBJ pen = nullptr;
     HGDIOBJ brush = nullptr;
     // What `pen` stands for, kept beside it for the lines: a pen never
-    // changes, and one that is selected cannot be deleted.
+    // changes, and one that is selected cannot be deleted. A one-pixel pen
+    // that draws is the grids' pen, for which LineTo has a short road.
     Pen penValue;
+    bool thinPen = true;
+    raster::Pixel thinPenPixel = 0;
     POINT position{0, 0};
     int fillMode = ALTERNATE;
     std::shared_ptr<PathState> path;  // null until the first BeginPath
@@ -52,6 +55,9 @@ void destroyDeviceContext(HDC handle);
 inline DeviceContext* findDeviceContext(HDC handle);
 
 void setClip(DeviceContext& context, std::optional<RECT> clip);
+
+// Makes `handle`, a live pen, the context's pen.
+void usePen(DeviceContext& context, HGDIOBJ handle, const Pen& pen);
 
 // What drawing through the context reaches: its window's pixels, cut down
 // to the clip while there is one.

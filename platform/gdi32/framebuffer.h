@@ -50,6 +50,9 @@ class Framebuffer {
         height_ = height;
         ++generation_;
         plain_.reset();
+        columnMarks_.assign(static_cast<std::size_t>(width), 0);
+        rowMarks_.assign(static_cast<std::size_t>(height), 0);
+        marked_ = false;
         largest_ = std::max(largest_, pixels_.size());
         if (pixels_.size() < largest_ / 2) {
             returnFreedMemory();
@@ -60,6 +63,7 @@ class Framebuffer {
     // Fills every pixel with `colour`, touching only the drawn box when the
     // rest is known to have that colour already.
     void fillAll(raster::Pixel colour) {
+        foldLineMarks();
         const raster::Canvas all = canvas();
         if (plain_ == colour)
             raster::fillRect(all, drawnLeft_, drawnTop_, drawnRight_, drawnBottom_, colour);
@@ -93,6 +97,19 @@ class Framebuffer {
         drawnBottom_ = std::max(drawnBottom_, bottom);
     }
 
+    // A one-pixel line with both ends inside the buffer changes pixels only
+    // inside its ends' box. It is noted by marking its ends' rows and
+    // columns: stores alone, where growing the box at once would make each
+    // of a grid's thousands of lines wait for the one before it. The marks
+    // join the box before anything reads it.
+    void noteLineDrawn(int x0, int y0, int x1, int y1) {
+        columnMarks_[static_cast<std::size_t>(x0)] = 1;
+        columnMarks_[static_cast<std::size_t>(x1)] = 1;
+        rowMarks_[static_cast<std::size_t>(y0)] = 1;
+        rowMarks_[static_cast<std::size_t>(y1)] = 1;
+        marked_ = true;
+    }
+
     // A fill of part of the buffer with `colour`: plain pixels stay plain
     // when it is their colour.
     void noteFilled(int left, int top, int right, int bottom, raster::Pixel colour) {
@@ -100,6 +117,26 @@ class Framebuffer {
     }
 
   private:
+    // The box from the first to the last marked row and column joins the
+    // drawn box, and the marks are cleared.
+    void foldLineMarks() {
+        if (!marked_) return;
+        marked_ = false;
+        const auto firstMarked = [](const std::vector<std::uint8_t>& marks) {
+            return static_cast<int>(std::find(marks.begin(), marks.end(), 1) - marks.begin());
+        };
+        const auto endOfMarked = [](const std::vector<std::uint8_t>& marks) {
+            return static_cast<int>(marks.rend() - std::find(marks.rbegin(), marks.rend(), 1));
+        };
+        const int left = firstMarked(columnMarks_);
+        const int right = endOfMarked(columnMarks_);
+        const int top = firstMarked(rowMarks_);
+        const int bottom = endOfMarked(rowMarks_);
+        std::fill(columnMarks_.begin() + left, columnMarks_.begin() + right, 0);
+        std::fill(rowMarks_.begin() + top, rowMarks_.begin() + bottom, 0);
+        noteDrawn(left, top, right, bottom);
+    }
+
     std::vector<raster::Pixel> pixels_;
     int width_ = 0;
     int height_ = 0;
@@ -109,6 +146,11 @@ class Framebuffer {
     int drawnTop_ = 0;
     int drawnRight_ = 0;
     int drawnBottom_ = 0;
+    // Rows and columns where lines noted by noteLineDrawn end, since the
+    // marks last joined the drawn box; marked_ says whether there are any.
+    std::vector<std::uint8_t> columnMarks_;
+    std::vector<std::uint8_t> rowMarks_;
+    bool marked_ = false;
     std::size_t largest_ = 0;  // pixels, since memory was last given back
 };
 

@@ -14,7 +14,11 @@
 
 using namespace platform;
 
-BOOL WINAPI MoveToEx(HDC hdc, int x, int y, LPPOINT lppt) {
+namespace {
+
+// MoveToEx and LineTo with everything they do: the trace, failures, paths
+// and every pen.
+BOOL moveToInFull(HDC hdc, int x, int y, LPPOINT lppt) {
     trace::Call call("MoveToEx");
     call.handle(hdc).integer(x).integer(y).raw(lppt ? "&POINT" : "NULL");
     gdi::DeviceContext* context = gdi::findDeviceContext(hdc);
@@ -26,7 +30,7 @@ BOOL WINAPI MoveToEx(HDC hdc, int x, int y, LPPOINT lppt) {
     return call.result(TRUE);
 }
 
-BOOL WINAPI LineTo(HDC hdc, int x, int y) {
+BOOL lineToInFull(HDC hdc, int x, int y) {
     trace::Call call("LineTo");
     call.handle(hdc).integer(x).integer(y);
     gdi::DeviceContext* context = gdi::findDeviceContext(hdc);
@@ -51,4 +55,40 @@ BOOL WINAPI LineTo(HDC hdc, int x, int y) {
                                std::int64_t{std::max(from.x, to.x)} + reach,
                                std::int64_t{std::max(from.y, to.y)} + reach);
     return call.result(TRUE);
+}
+
+// The grids' case: nothing traced or made to fail, no path being built, a
+// one-pixel pen and a segment with both ends inside what the context draws
+// into. It takes a short road here, which lights the same pixels and
+// leaves the same state as the whole one.
+gdi::DeviceContext* forShortRoad(HDC hdc, Operation operation) {
+    if (trace::active() || failing(operation)) return nullptr;
+    gdi::DeviceContext* context = gdi::findDeviceContext(hdc);
+    return context && !context->buildingPath() ? context : nullptr;
+}
+
+}  // namespace
+
+BOOL WINAPI MoveToEx(HDC hdc, int x, int y, LPPOINT lppt) {
+    if (gdi::DeviceContext* context = forShortRoad(hdc, Operation::MoveToEx); context && !lppt) {
+        context->position = POINT{x, y};
+        return TRUE;
+    }
+    return moveToInFull(hdc, x, y, lppt);
+}
+
+BOOL WINAPI LineTo(HDC hdc, int x, int y) {
+    gdi::DeviceContext* context = forShortRoad(hdc, Operation::LineTo);
+    if (context && context->thinPen &&
+        context->canvasGeneration == context->target->generation()) {
+        const raster::Canvas& canvas = context->canvas;
+        const POINT from = context->position;
+        if (canvas.contains(from.x, from.y) && canvas.contains(x, y)) {
+            context->position = POINT{x, y};
+            raster::drawLineInside(canvas, {from.x, from.y}, {x, y}, context->thinPenPixel);
+            context->target->noteLineDrawn(from.x, from.y, x, y);
+            return TRUE;
+        }
+    }
+    return lineToInFull(hdc, x, y);
 }
