@@ -130,7 +130,9 @@ BOOL WINAPI EndPaint(HWND hWnd, const PAINTSTRUCT* lpPaint) {
     if (window) {
         if (gdi::DeviceContext* context = gdi::findDeviceContext(window->dc))
             gdi::setClip(*context, std::nullopt);
-        if (window->ownsBackendWindow) desktop().backend->present(window->framebuffer.canvas());
+        if (window->ownsBackendWindow)
+            desktop().backend->present(window->framebuffer.canvas(),
+                                       window->framebuffer.takeChanged());
         saveCapture(*window);
         // The recording takes what the window system was shown.
         if (window->ownsBackendWindow) recordPresentedFrame(window->framebuffer.canvas());
