@@ -24,9 +24,9 @@ bool Presenter::holdsLastFrame(const SDL_Surface* surface, raster::Canvas frame)
     // anew since (after a resize, even one back to the same size, where the
     // new surface may well lie where the old one did) lacks the mark.
     return surface == shownOn_ && surface->userdata == this && surface->w == width_ &&
-           surface->h == height_ && frame.pixels == frame_.pixels &&
-           frame.width == frame_.width && frame.height == frame_.height &&
-           frame.stride == frame_.stride && frame.left == frame_.left && frame.top == frame_.top;
+           surface->h == height_ && frame.pixels == frame_.pixels && frame.width == frame_.width &&
+           frame.height == frame_.height && frame.stride == frame_.stride &&
+           frame.left == frame_.left && frame.top == frame_.top;
 }
 
 void Presenter::present(SDL_Window* window, raster::Canvas frame, raster::Canvas changed) {

@@ -82,8 +82,8 @@ class PartialScreen final : public testing_support::ForwardingBackend {
             for (int x = 0; x < width_; ++x)
                 if (at(x, y) != frame.row(y)[x]) {
                     ADD_FAILURE() << "stale pixel at " << x << ", " << y << " outside the part "
-                                  << changed.left << ", " << changed.top << " - "
-                                  << changed.right() << ", " << changed.bottom();
+                                  << changed.left << ", " << changed.top << " - " << changed.right()
+                                  << ", " << changed.bottom();
                     return;
                 }
     }
@@ -113,6 +113,14 @@ void fillWith(HDC dc, RECT rect, COLORREF colour) {
     DeleteObject(brush);
 }
 
+void strokeAndFillCurve(HDC dc) {
+    const POINT points[] = {{20, 150}, {80, 60}, {140, 240}, {200, 150}};
+    BeginPath(dc);
+    PolyBezier(dc, points, 4);
+    EndPath(dc);
+    StrokeAndFillPath(dc);
+}
+
 class ChangedPart : public test::PlatformTest {
   protected:
     void SetUp() override {
@@ -128,43 +136,31 @@ class ChangedPart : public test::PlatformTest {
 // One paint after another, each drawing something the one before did not,
 // with or without the erase, over the whole client area or part of it.
 TEST_F(ChangedPart, AScreenThatTakesOnlyThePartShowsEveryFrame) {
+    enum class Draw { Nothing, Line, Fill, Curve };
     struct Step {
         const char* name;
-        RECT invalid;  // empty: the whole client area
         bool erase;
-        void (*draw)(HDC);
+        RECT invalid;  // empty: the whole client area
+        Draw draw;
+        int penWidth;
+        COLORREF colour;
+        RECT at;  // a line from the top-left corner to the bottom-right one
     };
+    const COLORREF white = RGB(255, 255, 255);
     const Step steps[] = {
-        {"a thin line", {}, true, [](HDC dc) { drawLine(dc, 1, RGB(0, 0, 0), {10, 10}, {60, 40}); }},
-        {"a thin line far from it, no erase", {}, false,
-         [](HDC dc) { drawLine(dc, 1, RGB(200, 0, 0), {250, 180}, {251, 181}); }},
-        {"a wide pen's line at the edge", {}, false,
-         [](HDC dc) { drawLine(dc, 9, RGB(0, 90, 0), {0, 100}, {0, 150}); }},
-        {"the erase alone", {}, true, [](HDC) {}},
-        {"a fill in the class colour over ink", {}, false,
-         [](HDC dc) {
-             drawLine(dc, 3, RGB(0, 0, 200), {100, 20}, {140, 20});
-             fillWith(dc, {90, 0, 150, 40}, RGB(255, 255, 255));
-         }},
-        {"a fill in another colour", {}, false,
-         [](HDC dc) { fillWith(dc, {200, 30, 230, 60}, RGB(9, 9, 9)); }},
-        {"a curve, stroked and filled", {}, true,
-         [](HDC dc) {
-             const POINT points[] = {{20, 150}, {80, 60}, {140, 240}, {200, 150}};
-             BeginPath(dc);
-             PolyBezier(dc, points, 4);
-             EndPath(dc);
-             StrokeAndFillPath(dc);
-         }},
-        {"a paint of part of the window", {150, 100, 220, 160}, true,
-         [](HDC dc) { drawLine(dc, 1, RGB(0, 0, 0), {0, 0}, {299, 199}); }},
-        {"a whole fill in another colour", {}, false,
-         [](HDC dc) { fillWith(dc, {0, 0, 1000, 1000}, RGB(0, 0, 0)); }},
-        {"a line after it", {}, false,
-         [](HDC dc) { drawLine(dc, 1, RGB(255, 255, 255), {5, 5}, {6, 6}); }},
-        {"the erase back to the class colour", {}, true, [](HDC) {}},
-        {"a line reaching far out", {}, false,
-         [](HDC dc) { drawLine(dc, 1, RGB(0, 0, 0), {-100000, 50}, {100000, 51}); }},
+        {"a thin line", true, {}, Draw::Line, 1, RGB(0, 0, 0), {10, 10, 60, 40}},
+        {"a thin line far from it", false, {}, Draw::Line, 1, RGB(200, 0, 0), {250, 180, 251, 181}},
+        {"a wide line at the edge", false, {}, Draw::Line, 9, RGB(0, 90, 0), {0, 100, 0, 150}},
+        {"the erase alone", true, {}, Draw::Nothing, 0, 0, {}},
+        {"a line to fill over", false, {}, Draw::Line, 3, RGB(0, 0, 200), {100, 20, 140, 20}},
+        {"a fill in the class colour over it", false, {}, Draw::Fill, 0, white, {90, 0, 150, 40}},
+        {"a fill in another colour", false, {}, Draw::Fill, 0, RGB(9, 9, 9), {200, 30, 230, 60}},
+        {"a curve, stroked and filled", true, {}, Draw::Curve, 0, 0, {}},
+        {"a paint of part of it", true, {150, 100, 220, 160}, Draw::Line, 1, 0, {0, 0, 299, 199}},
+        {"a whole fill in another colour", false, {}, Draw::Fill, 0, 0, {0, 0, 1000, 1000}},
+        {"a line after it", false, {}, Draw::Line, 1, white, {5, 5, 6, 6}},
+        {"the erase back to the class colour", true, {}, Draw::Nothing, 0, 0, {}},
+        {"a line reaching far out", false, {}, Draw::Line, 1, 0, {-100000, 50, 100000, 51}},
     };
     HWND window = createPaintedWindow(316, 239);
     ASSERT_EQ(windowOf(window).client, (ClientSize{300, 200}));
@@ -175,7 +171,21 @@ TEST_F(ChangedPart, AScreenThatTakesOnlyThePartShowsEveryFrame) {
             InvalidateRect(window, whole ? nullptr : &step.invalid, step.erase);
             PAINTSTRUCT ps{};
             HDC dc = BeginPaint(window, &ps);
-            step.draw(dc);
+            const RECT& at = step.at;
+            switch (step.draw) {
+                case Draw::Nothing:
+                    break;
+                case Draw::Line:
+                    drawLine(dc, step.penWidth, step.colour, {at.left, at.top},
+                             {at.right, at.bottom});
+                    break;
+                case Draw::Fill:
+                    fillWith(dc, at, step.colour);
+                    break;
+                case Draw::Curve:
+                    strokeAndFillCurve(dc);
+                    break;
+            }
             EndPaint(window, &ps);
         }
         BackendEvent resized;

@@ -38,8 +38,8 @@ class PresenterOnX : public ::testing::Test {
   protected:
     void SetUp() override {
         if (!xvfbInstalled()) GTEST_SKIP() << "Xvfb is not installed";
-        server_ = std::make_unique<XServer>(XServer::Manager::None,
-                                            testing_support::currentTestDir());
+        server_ =
+            std::make_unique<XServer>(XServer::Manager::None, testing_support::currentTestDir());
         ASSERT_FALSE(server_->display().empty()) << "the X server did not start";
         setenv("DISPLAY", server_->display().c_str(), 1);
         unsetenv("WAYLAND_DISPLAY");
@@ -131,8 +131,10 @@ TEST_F(PresenterOnX, EveryChangedPixelReachesTheScreenWhereverItIs) {
              f.fillAll(kWhite);
              fill(f, 10, 10, 120, 90, 0xC00000);
          }},
-        {"a mark far from it", [](platform::Framebuffer& f) { fill(f, 185, 135, 190, 141, 0x0000C0); }},
-        {"a mark at the far corner", [](platform::Framebuffer& f) { fill(f, 199, 149, 200, 150, 0x00C000); }},
+        {"a mark far from it",
+         [](platform::Framebuffer& f) { fill(f, 185, 135, 190, 141, 0x0000C0); }},
+        {"a mark at the far corner",
+         [](platform::Framebuffer& f) { fill(f, 199, 149, 200, 150, 0x00C000); }},
         {"nothing at all", [](platform::Framebuffer&) {}},
         {"the erase and a mark in a third place",
          [](platform::Framebuffer& f) {
