@@ -5,8 +5,9 @@
 // while it is visible and not minimised; one with an empty client area
 // still gets it when invalidated. BeginPaint erases through WM_ERASEBKGND
 // when the region was marked for erasing and empties the region; EndPaint
-// presents the client area, and saves it when captures are on. What is
-// drawn between the two reaches only the region that was invalid.
+// presents the client area, with the part of it that has changed since the
+// last present, and saves it when captures are on. What is drawn between
+// the two reaches only the region that was invalid.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
