@@ -80,8 +80,11 @@ class Backend {
     // The program changed the window's state (ShowWindow); the layer has
     // already applied it and needs no event back.
     virtual void setState(WindowState state, ClientSize client) = 0;
-    // Shows the client area's pixels.
-    virtual void present(raster::Canvas frame) = 0;
+    // Shows the client area's pixels. `changed` is the part of `frame`
+    // whose pixels may differ from the frame presented before it (all of it
+    // when the layer cannot say); a backend that knows it shows that
+    // earlier frame still may put only this part.
+    virtual void present(raster::Canvas frame, raster::Canvas changed) = 0;
     // The window's icon, in several sizes for the window system to choose
     // from; one without icons ignores it.
     virtual void setIcon(const std::vector<IconImage>& sizes) { static_cast<void>(sizes); }

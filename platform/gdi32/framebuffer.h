@@ -6,6 +6,19 @@
 // the whole buffer with one colour, every pixel outside the box that
 // drawing has reached since still has that colour. The box only ever
 // grows until the next whole fill, so what it leaves out is always plain.
+//
+// From the same knowledge it says which part may have changed since it was
+// last asked (takeChanged), so that a present can put only that part on
+// the screen. Between two questions pixels change only where the whole
+// fills in between filled (each the drawn box before it) and in the drawn
+// box as it is at the second question, which holds everything drawn since
+// the last whole fill or, with none in between, since before the first
+// question. So only the whole fills add boxes up, and drawing costs
+// nothing more than it did. The answer is conservative: the drawn box
+// still holds what was drawn before the first question. Where the plain
+// colour is unknown drawing is not followed, and then everything counts
+// as changed, as it does after a resize and after a whole fill in a colour
+// other than the plain one.
 #pragma once
 
 #include <algorithm>
@@ -53,6 +66,7 @@ class Framebuffer {
         columnMarks_.assign(static_cast<std::size_t>(width), 0);
         rowMarks_.assign(static_cast<std::size_t>(height), 0);
         marked_ = false;
+        wholeChanged_ = true;
         largest_ = std::max(largest_, pixels_.size());
         if (pixels_.size() < largest_ / 2) {
             returnFreedMemory();
@@ -65,10 +79,13 @@ class Framebuffer {
     void fillAll(raster::Pixel colour) {
         foldLineMarks();
         const raster::Canvas all = canvas();
-        if (plain_ == colour)
+        if (plain_ == colour) {
             raster::fillRect(all, drawnLeft_, drawnTop_, drawnRight_, drawnBottom_, colour);
-        else
+            addDrawnToChanged();
+        } else {
             raster::fillRect(all, 0, 0, width_, height_, colour);
+            wholeChanged_ = true;
+        }
         plain_ = colour;
         drawnLeft_ = drawnTop_ = drawnRight_ = drawnBottom_ = 0;
     }
@@ -116,6 +133,24 @@ class Framebuffer {
         if (plain_ != colour) noteDrawn(left, top, right, bottom);
     }
 
+    // The part of the buffer whose pixels may differ from what they were
+    // when this was last asked (or since the last resize), as a view of
+    // the buffer, possibly empty; the next question is answered from here.
+    raster::Canvas takeChanged() {
+        foldLineMarks();
+        const raster::Canvas all = canvas();
+        if (wholeChanged_ || !plain_) {
+            wholeChanged_ = false;
+            changedLeft_ = changedTop_ = changedRight_ = changedBottom_ = 0;
+            return all;
+        }
+        addDrawnToChanged();
+        const raster::Canvas changed =
+            raster::subCanvas(all, changedLeft_, changedTop_, changedRight_, changedBottom_);
+        changedLeft_ = changedTop_ = changedRight_ = changedBottom_ = 0;
+        return changed;
+    }
+
   private:
     // The box from the first to the last marked row and column joins the
     // drawn box, and the marks are cleared.
@@ -137,6 +172,22 @@ class Framebuffer {
         noteDrawn(left, top, right, bottom);
     }
 
+    // Adds the drawn box to what has changed since the last answer.
+    void addDrawnToChanged() {
+        if (drawnLeft_ >= drawnRight_) return;
+        if (changedLeft_ >= changedRight_) {
+            changedLeft_ = drawnLeft_;
+            changedTop_ = drawnTop_;
+            changedRight_ = drawnRight_;
+            changedBottom_ = drawnBottom_;
+            return;
+        }
+        changedLeft_ = std::min(changedLeft_, drawnLeft_);
+        changedTop_ = std::min(changedTop_, drawnTop_);
+        changedRight_ = std::max(changedRight_, drawnRight_);
+        changedBottom_ = std::max(changedBottom_, drawnBottom_);
+    }
+
     std::vector<raster::Pixel> pixels_;
     int width_ = 0;
     int height_ = 0;
@@ -151,6 +202,14 @@ class Framebuffer {
     std::vector<std::uint8_t> columnMarks_;
     std::vector<std::uint8_t> rowMarks_;
     bool marked_ = false;
+    // Since takeChanged last answered: every pixel may have changed, or
+    // else what the whole fills have changed lies in this box (empty when
+    // left >= right).
+    bool wholeChanged_ = true;
+    int changedLeft_ = 0;
+    int changedTop_ = 0;
+    int changedRight_ = 0;
+    int changedBottom_ = 0;
     std::size_t largest_ = 0;  // pixels, since memory was last given back
 };
 

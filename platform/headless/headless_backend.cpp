@@ -51,7 +51,7 @@ class HeadlessBackend final : public Backend, public session::UserActions {
     void setState(WindowState state, ClientSize client) override {
         if (state == WindowState::Normal) client_ = client;
     }
-    void present(raster::Canvas) override {}
+    void present(raster::Canvas, raster::Canvas) override {}
 
     void messageBox(const std::string& caption, const std::string& text, std::uint32_t) override {
         std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());

@@ -107,8 +107,8 @@ class Sdl2Backend final : public Backend, public session::UserActions {
         window_->show(state, client);
     }
 
-    void present(raster::Canvas frame) override {
-        if (window_) presenter_.present(window_->handle(), frame);
+    void present(raster::Canvas frame, raster::Canvas changed) override {
+        if (window_) presenter_.present(window_->handle(), frame, changed);
     }
 
     void messageBox(const std::string& caption, const std::string& text,

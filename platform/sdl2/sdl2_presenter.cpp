@@ -19,28 +19,64 @@ namespace {
 
 }  // namespace
 
-void Presenter::present(SDL_Window* window, raster::Canvas frame) {
+bool Presenter::holdsLastFrame(const SDL_Surface* surface, raster::Canvas frame) const {
+    // SDL makes every surface with no user data, so a surface it has made
+    // anew since (after a resize, even one back to the same size, where the
+    // new surface may well lie where the old one did) lacks the mark.
+    return surface == shownOn_ && surface->userdata == this && surface->w == width_ &&
+           surface->h == height_ && frame.pixels == frame_.pixels && frame.width == frame_.width &&
+           frame.height == frame_.height && frame.stride == frame_.stride &&
+           frame.left == frame_.left && frame.top == frame_.top;
+}
+
+void Presenter::present(SDL_Window* window, raster::Canvas frame, raster::Canvas changed) {
     // The surface is SDL's and is remade after every size change, so it is
     // asked for each time rather than kept. Without one (no way to draw on
     // this driver, or no memory for it) the window would stay blank while
     // the program ran on as if it were seen, so that ends the run.
     SDL_Surface* surface = SDL_GetWindowSurface(window);
     if (!surface) cannotShow("no window surface");
+    // Only a surface that holds the frame presented last can take just
+    // the changed part; whatever happens below, until it is done the
+    // surface is vouched for no more.
+    const bool partial = holdsLastFrame(surface, frame);
     shownOn_ = nullptr;
     const int width = std::min(frame.width, surface->w);
     const int height = std::min(frame.height, surface->h);
     if (width <= 0 || height <= 0) return;
-    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) cannotShow("cannot lock it");
-    // The frame's layout is SDL's RGB888; for a surface in that format too
-    // (the usual 24-bit X visual) this is a plain row copy.
-    SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_RGB888, frame.row(frame.top) + frame.left,
-                      frame.stride * static_cast<int>(sizeof(raster::Pixel)),
-                      surface->format->format, surface->pixels, surface->pitch);
-    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-    if (SDL_UpdateWindowSurface(window) != 0) cannotShow("cannot put it on the window");
+    // The part to copy and put, in the surface's coordinates.
+    SDL_Rect part{0, 0, width, height};
+    if (partial) {
+        const int left = std::clamp(changed.left - frame.left, 0, width);
+        const int top = std::clamp(changed.top - frame.top, 0, height);
+        const int right = std::clamp(changed.right() - frame.left, left, width);
+        const int bottom = std::clamp(changed.bottom() - frame.top, top, height);
+        part = SDL_Rect{left, top, right - left, bottom - top};
+    }
+    if (part.w > 0 && part.h > 0) {
+        if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) cannotShow("cannot lock it");
+        // The frame's layout is SDL's RGB888; for a surface in that format
+        // too (the usual 24-bit X visual) this is a plain row copy.
+        auto* into = static_cast<unsigned char*>(surface->pixels) +
+                     static_cast<std::ptrdiff_t>(part.y) * surface->pitch +
+                     static_cast<std::ptrdiff_t>(part.x) * surface->format->BytesPerPixel;
+        SDL_ConvertPixels(part.w, part.h, SDL_PIXELFORMAT_RGB888,
+                          frame.row(frame.top + part.y) + frame.left + part.x,
+                          frame.stride * static_cast<int>(sizeof(raster::Pixel)),
+                          surface->format->format, into, surface->pitch);
+        if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+        // A part as large as the surface goes as the whole, which is what
+        // SDL puts anyway.
+        const bool whole = part.w == surface->w && part.h == surface->h;
+        const int put = whole || !partial ? SDL_UpdateWindowSurface(window)
+                                          : SDL_UpdateWindowSurfaceRects(window, &part, 1);
+        if (put != 0) cannotShow("cannot put it on the window");
+    }
+    surface->userdata = this;
     shownOn_ = surface;
     width_ = surface->w;
     height_ = surface->h;
+    frame_ = frame;
     // SDL frees the surface of an older, larger size only when asked for
     // the new one, above; once the window has shrunk to less than half the
     // most it has had, what was freed goes back to the system.
@@ -57,7 +93,9 @@ void Presenter::presentAgain(SDL_Window* window) {
     // A surface made anew (the window's size changed) holds nothing of the
     // last frame; the paint the change brings shows it.
     SDL_Surface* surface = SDL_GetWindowSurface(window);
-    if (surface != shownOn_ || surface->w != width_ || surface->h != height_) return;
+    if (surface != shownOn_ || surface->userdata != this || surface->w != width_ ||
+        surface->h != height_)
+        return;
     if (SDL_UpdateWindowSurface(window) != 0) cannotShow("cannot put it on the window");
 }
 

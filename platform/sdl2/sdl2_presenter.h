@@ -3,22 +3,29 @@
 // A frame (0x00RRGGBB rows) is copied straight from the framebuffer into
 // SDL's window surface, which on X11 is a shared-memory image, and pushed
 // to the screen: one copy, the least SDL's surface allows. The surface
-// keeps the frame, so when the window system has lost what was on screen
-// it is pushed again at once, before the program gets round to painting
-// anew; a surface SDL has made anew since (after a resize) holds nothing
-// of ours, and then the paint that follows shows the frame. When the
-// window's real size differs from the frame's for a moment (a resize the
-// layer has not heard of yet), only the part both share is drawn. A
-// window SDL gives no surface for, or whose surface cannot be put on the
-// screen, ends the run with one line and exit code 4: a blank window is
-// never taken for a shown one. No scaling, no partial updates, no vertical
-// sync.
+// keeps the frame, so the next present copies and puts only the part the
+// layer says has changed, as long as the surface is the one the last
+// frame went into, at the same size, and the frame is the same buffer;
+// otherwise (the first frame, a resize, a surface SDL has made anew, a
+// present that did not complete) the whole frame goes. On Wayland SDL's
+// surface is drawn through a streaming texture: SDL updates only the
+// part put and then draws the whole texture, so the same holds there.
+// When the window system has lost what was on screen the surface is
+// pushed again at once, before the program gets round to painting anew; a
+// surface SDL has made anew since holds nothing of ours, and then the
+// paint that follows shows the frame. When the window's real size differs
+// from the frame's for a moment (a resize the layer has not heard of yet),
+// only the part both share is drawn. A window SDL gives no surface for,
+// or whose surface cannot be put on the screen, ends the run with one line
+// and exit code 4: a blank window is never taken for a shown one. No
+// scaling, no vertical sync.
 #pragma once
 
 #include <cstddef>
 
 #include "raster/canvas.h"
 
+struct SDL_Surface;
 struct SDL_Window;
 
 namespace platform::sdl2 {
@@ -29,15 +36,21 @@ constexpr int kCannotShow = 4;
 
 class Presenter {
   public:
-    void present(SDL_Window* window, raster::Canvas frame);
+    // `changed` is the part of `frame` that may differ from the frame
+    // presented before.
+    void present(SDL_Window* window, raster::Canvas frame, raster::Canvas changed);
     // Shows the last frame again; nothing before the first.
     void presentAgain(SDL_Window* window);
 
   private:
-    // The surface the last frame went into, and its size then.
+    bool holdsLastFrame(const SDL_Surface* surface, raster::Canvas frame) const;
+
+    // The surface the last frame went into (marked with this presenter in
+    // its user data), its size then, and the frame.
     const void* shownOn_ = nullptr;
     int width_ = 0;
     int height_ = 0;
+    raster::Canvas frame_;
     // The most pixels a surface has had since memory was last given back.
     std::size_t largest_ = 0;
 };

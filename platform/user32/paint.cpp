@@ -5,8 +5,9 @@
 // while it is visible and not minimised; one with an empty client area
 // still gets it when invalidated. BeginPaint erases through WM_ERASEBKGND
 // when the region was marked for erasing and empties the region; EndPaint
-// presents the client area, and saves it when captures are on. What is
-// drawn between the two reaches only the region that was invalid.
+// presents the client area, with the part of it that has changed since the
+// last present, and saves it when captures are on. What is drawn between
+// the two reaches only the region that was invalid.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -130,7 +131,9 @@ BOOL WINAPI EndPaint(HWND hWnd, const PAINTSTRUCT* lpPaint) {
     if (window) {
         if (gdi::DeviceContext* context = gdi::findDeviceContext(window->dc))
             gdi::setClip(*context, std::nullopt);
-        if (window->ownsBackendWindow) desktop().backend->present(window->framebuffer.canvas());
+        if (window->ownsBackendWindow)
+            desktop().backend->present(window->framebuffer.canvas(),
+                                       window->framebuffer.takeChanged());
         saveCapture(*window);
         // The recording takes what the window system was shown.
         if (window->ownsBackendWindow) recordPresentedFrame(window->framebuffer.canvas());

@@ -128,8 +128,8 @@ class SamplingBackend final : public testing_support::ForwardingBackend {
     SamplingBackend(std::unique_ptr<Backend> inner, SoakRecord& record)
         : ForwardingBackend(std::move(inner)), record_(record) {}
 
-    void present(raster::Canvas frame) override {
-        ForwardingBackend::present(frame);
+    void present(raster::Canvas frame, raster::Canvas changed) override {
+        ForwardingBackend::present(frame, changed);
         if (++record_.frames % kSampleEvery == 0)
             record_.take({record_.frames, residentKiB(), gdi::liveObjectCount()});
     }

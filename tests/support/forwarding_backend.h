@@ -29,7 +29,9 @@ class ForwardingBackend : public platform::Backend {
     void setState(platform::WindowState state, platform::ClientSize client) override {
         inner_->setState(state, client);
     }
-    void present(raster::Canvas frame) override { inner_->present(frame); }
+    void present(raster::Canvas frame, raster::Canvas changed) override {
+        inner_->present(frame, changed);
+    }
     void setIcon(const std::vector<platform::IconImage>& sizes) override { inner_->setIcon(sizes); }
     void messageBox(const std::string& caption, const std::string& text,
                     std::uint32_t type) override {
