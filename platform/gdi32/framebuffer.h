@@ -120,10 +120,14 @@ class Framebuffer {
     // of a grid's thousands of lines wait for the one before it. The marks
     // join the box before anything reads it.
     void noteLineDrawn(int x0, int y0, int x1, int y1) {
-        columnMarks_[static_cast<std::size_t>(x0)] = 1;
-        columnMarks_[static_cast<std::size_t>(x1)] = 1;
-        rowMarks_[static_cast<std::size_t>(y0)] = 1;
-        rowMarks_[static_cast<std::size_t>(y1)] = 1;
+        // Both rows of marks are found before the first store, which could
+        // otherwise (being bytes) have changed where the second one is.
+        std::uint8_t* const columns = columnMarks_.data();
+        std::uint8_t* const rows = rowMarks_.data();
+        columns[x0] = 1;
+        columns[x1] = 1;
+        rows[y0] = 1;
+        rows[y1] = 1;
         marked_ = true;
     }
 

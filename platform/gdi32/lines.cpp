@@ -17,8 +17,9 @@ using namespace platform;
 namespace {
 
 // MoveToEx and LineTo with everything they do: the trace, failures, paths
-// and every pen.
-BOOL moveToInFull(HDC hdc, int x, int y, LPPOINT lppt) {
+// and every pen. Kept out of line, so that the short roads below do not
+// pay for the registers and the stack these need.
+[[gnu::noinline]] BOOL moveToInFull(HDC hdc, int x, int y, LPPOINT lppt) {
     trace::Call call("MoveToEx");
     call.handle(hdc).integer(x).integer(y).raw(lppt ? "&POINT" : "NULL");
     gdi::DeviceContext* context = gdi::findDeviceContext(hdc);
@@ -30,7 +31,7 @@ BOOL moveToInFull(HDC hdc, int x, int y, LPPOINT lppt) {
     return call.result(TRUE);
 }
 
-BOOL lineToInFull(HDC hdc, int x, int y) {
+[[gnu::noinline]] BOOL lineToInFull(HDC hdc, int x, int y) {
     trace::Call call("LineTo");
     call.handle(hdc).integer(x).integer(y);
     gdi::DeviceContext* context = gdi::findDeviceContext(hdc);

@@ -22,7 +22,7 @@ void drawClippedLine(const Canvas& canvas, IntPoint from, IntPoint to, Pixel col
 // it is walked without any clipping. Inline, with the minor coordinate's
 // step taken without a branch: the grids' short lines of every slope would
 // mispredict it about once a line.
-inline void drawLineInside(const Canvas& canvas, IntPoint from, IntPoint to, Pixel colour) {
+[[gnu::always_inline]] inline void drawLineInside(const Canvas& canvas, IntPoint from, IntPoint to, Pixel colour) {
     const std::int64_t dx = std::int64_t{to.x} - from.x;
     const std::int64_t dy = std::int64_t{to.y} - from.y;
     const std::int64_t xExtent = dx < 0 ? -dx : dx;
