@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "platform_fixture.h"
 
@@ -207,6 +209,65 @@ TEST_F(Lines, TheEraseAfterLinesAtThe32BitLimitsLeavesNothing) {
     for (int y = 0; y < canvas.height; ++y)
         for (int x = 0; x < canvas.width; ++x) left += canvas.row(y)[x] != 0xFFFFFF;
     EXPECT_EQ(left, 0);
+}
+
+// Untraced, a one-pixel LineTo inside the client area takes a short road;
+// traced, every call takes the whole one. Both must draw the same pixels and
+// leave the same positions, and what the short road drew must be all erased
+// by the next paint.
+TEST_F(Lines, TracedAndUntracedLinesDrawTheSameAndEraseTheSame) {
+    const raster::Canvas canvas = windowOf(window_).framebuffer.canvas();
+    HPEN red = CreatePen(PS_SOLID, 0, RGB(255, 0, 0));
+    // Lines anywhere, or only lines inside the client area, whose box the
+    // erase learns of from the short road alone.
+    const auto drawAll = [&](int margin) {
+        std::mt19937 random(2024);
+        std::uniform_int_distribution<int> x(-margin, canvas.width - 1 + margin);
+        std::uniform_int_distribution<int> y(-margin, canvas.height - 1 + margin);
+        std::vector<POINT> positions;
+        for (int i = 0; i < 2000; ++i) {
+            if (i % 500 == 0) SelectObject(dc_, i % 1000 ? red : GetStockObject(BLACK_PEN));
+            POINT before{};
+            MoveToEx(dc_, x(random), y(random), i % 2 ? &before : nullptr);
+            LineTo(dc_, x(random), y(random));
+            positions.push_back(before);
+        }
+        SelectObject(dc_, GetStockObject(BLACK_PEN));
+        return positions;
+    };
+    const auto pixels = [&] {
+        std::vector<raster::Pixel> all;
+        for (int y = 0; y < canvas.height; ++y)
+            all.insert(all.end(), canvas.row(y), canvas.row(y) + canvas.width);
+        return all;
+    };
+    const auto repaint = [&] {
+        InvalidateRect(window_, nullptr, TRUE);
+        paint(window_);
+    };
+
+    const std::vector<raster::Pixel> white(static_cast<std::size_t>(canvas.width) * canvas.height,
+                                           0xFFFFFF);
+    drawAll(0);
+    repaint();
+    EXPECT_EQ(pixels(), white);
+
+    const std::vector<POINT> untracedPositions = drawAll(40);
+    const std::vector<raster::Pixel> untraced = pixels();
+    repaint();
+    EXPECT_EQ(pixels(), white);
+
+    std::string error;
+    ASSERT_TRUE(trace::openFile("/dev/null", error)) << error;
+    const std::vector<POINT> tracedPositions = drawAll(40);
+    trace::close();
+    EXPECT_EQ(pixels(), untraced);
+    ASSERT_EQ(tracedPositions.size(), untracedPositions.size());
+    for (std::size_t i = 0; i < tracedPositions.size(); ++i) {
+        EXPECT_EQ(tracedPositions[i].x, untracedPositions[i].x);
+        EXPECT_EQ(tracedPositions[i].y, untracedPositions[i].y);
+    }
+    DeleteObject(red);
 }
 
 TEST_F(Lines, AnInvalidDeviceContextIsRefused) {
