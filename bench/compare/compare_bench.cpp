@@ -35,6 +35,7 @@
 #include "raster/line.h"
 #include "raster/polygon_fill.h"
 #include "raster/wide_stroke.h"
+#include "grid_segments.h"
 #include "ratio_reporter.h"
 
 #if COMPARE_WITH_SDL2
@@ -81,43 +82,16 @@ struct Buffer {
 
 constexpr int kGridWidth = 784;
 constexpr int kGridHeight = 561;
-constexpr int kCells = 50;
-constexpr int kSegments = 2 * (kCells + 1) * kCells;
+constexpr int kSegments = bench::kGridSegments;
 constexpr Pixel kWhite = 0xFFFFFF;
 constexpr Pixel kBlack = 0x000000;
 
-struct Segment {
-    IntPoint from;
-    IntPoint to;
-};
-
-// The segments of one frame: a 50 x 50 grid spanning -1..1, turned by
-// `angle` and projected 200 pixels to the unit about (392, 280), y up.
-std::vector<Segment> gridSegments(double angle) {
-    const double c = std::cos(angle);
-    const double s = std::sin(angle);
-    const auto project = [&](double x, double y) {
-        const double turnedX = x * c - y * s;
-        const double turnedY = x * s + y * c;
-        return IntPoint{int(200 * turnedX + 392), int(280 - 200 * turnedY)};
-    };
-    const auto xAt = [](int k) { return k * 0.04 - 1; };
-    const auto yAt = [](int k) { return 1 - k * 0.04; };
-    std::vector<Segment> segments;
-    segments.reserve(kSegments);
-    for (int i = 0; i <= kCells; ++i) {
-        for (int j = 0; j < kCells; ++j) {
-            segments.push_back({project(xAt(j), yAt(i)), project(xAt(j + 1), yAt(i))});
-            segments.push_back({project(xAt(i), yAt(j)), project(xAt(i), yAt(j + 1))});
-        }
-    }
-    return segments;
-}
+using bench::Segment;
 
 const std::vector<std::vector<Segment>>& gridFrames() {
     static const std::vector<std::vector<Segment>> frames = [] {
         std::vector<std::vector<Segment>> all;
-        for (int k = 0; k < kAngles; ++k) all.push_back(gridSegments(angleAt(k)));
+        for (int k = 0; k < kAngles; ++k) all.push_back(bench::turnedGridSegments(angleAt(k), 392, 280));
         return all;
     }();
     return frames;

@@ -38,6 +38,7 @@
 #include <vector>
 
 #include "gdi32/framebuffer.h"
+#include "grid_segments.h"
 #include "ratio_reporter.h"
 #include "raster/line.h"
 #include "sdl2/sdl2_presenter.h"
@@ -46,43 +47,19 @@
 
 namespace {
 
-using raster::IntPoint;
 
 constexpr platform::ClientSize kClient{784, 561};
-constexpr int kCells = 50;
 // gridspin turns its grid by 0.01 a tick; the grid looks the same after a
 // quarter turn.
 constexpr int kAngles = 157;
 constexpr float kTurn = 0.01f;
 
-struct Segment {
-    IntPoint from;
-    IntPoint to;
-};
-
-// One frame's segments: the 50 x 50 grid over -1..1, turned by `angle` and
-// projected 200 pixels to the unit about the client area's centre, y up.
-std::vector<Segment> gridSegments(float angle) {
-    const double c = std::cos(angle);
-    const double s = std::sin(angle);
-    const auto project = [&](double x, double y) {
-        return IntPoint{static_cast<int>(200 * (x * c - y * s) + kClient.width / 2),
-                        static_cast<int>(kClient.height / 2 - 200 * (x * s + y * c))};
-    };
-    const auto at = [](int k) { return k * (2.0 / kCells) - 1; };
-    std::vector<Segment> segments;
-    for (int i = 0; i <= kCells; ++i)
-        for (int j = 0; j < kCells; ++j) {
-            segments.push_back({project(at(j), -at(i)), project(at(j + 1), -at(i))});
-            segments.push_back({project(at(i), -at(j)), project(at(i), -at(j + 1))});
-        }
-    return segments;
-}
+using bench::Segment;
 
 const std::vector<std::vector<Segment>>& gridFrames() {
     static const std::vector<std::vector<Segment>> frames = [] {
         std::vector<std::vector<Segment>> all;
-        for (int k = 0; k < kAngles; ++k) all.push_back(gridSegments(0.7f + kTurn * k));
+        for (int k = 0; k < kAngles; ++k) all.push_back(bench::turnedGridSegments(0.7f + kTurn * k, kClient.width / 2, kClient.height / 2));
         return all;
     }();
     return frames;

@@ -80,14 +80,14 @@ class Framebuffer {
         foldLineMarks();
         const raster::Canvas all = canvas();
         if (plain_ == colour) {
-            raster::fillRect(all, drawnLeft_, drawnTop_, drawnRight_, drawnBottom_, colour);
+            raster::fillRect(all, drawn_.left, drawn_.top, drawn_.right, drawn_.bottom, colour);
             addDrawnToChanged();
         } else {
             raster::fillRect(all, 0, 0, width_, height_, colour);
             wholeChanged_ = true;
         }
         plain_ = colour;
-        drawnLeft_ = drawnTop_ = drawnRight_ = drawnBottom_ = 0;
+        drawn_ = Box{};
     }
 
     // Drawing may have changed the pixels of the half-open box [left, right)
@@ -100,18 +100,7 @@ class Framebuffer {
         const int top = static_cast<int>(std::clamp<std::int64_t>(boxTop, 0, height_));
         const int right = static_cast<int>(std::clamp<std::int64_t>(boxRight, 0, width_));
         const int bottom = static_cast<int>(std::clamp<std::int64_t>(boxBottom, 0, height_));
-        if (left >= right || top >= bottom) return;
-        if (drawnLeft_ >= drawnRight_) {
-            drawnLeft_ = left;
-            drawnTop_ = top;
-            drawnRight_ = right;
-            drawnBottom_ = bottom;
-            return;
-        }
-        drawnLeft_ = std::min(drawnLeft_, left);
-        drawnTop_ = std::min(drawnTop_, top);
-        drawnRight_ = std::max(drawnRight_, right);
-        drawnBottom_ = std::max(drawnBottom_, bottom);
+        drawn_.include(Box{left, top, right, bottom});
     }
 
     // A one-pixel line with both ends inside the buffer changes pixels only
@@ -145,17 +134,40 @@ class Framebuffer {
         const raster::Canvas all = canvas();
         if (wholeChanged_ || !plain_) {
             wholeChanged_ = false;
-            changedLeft_ = changedTop_ = changedRight_ = changedBottom_ = 0;
+            changed_ = Box{};
             return all;
         }
         addDrawnToChanged();
         const raster::Canvas changed =
-            raster::subCanvas(all, changedLeft_, changedTop_, changedRight_, changedBottom_);
-        changedLeft_ = changedTop_ = changedRight_ = changedBottom_ = 0;
+            raster::subCanvas(all, changed_.left, changed_.top, changed_.right, changed_.bottom);
+        changed_ = Box{};
         return changed;
     }
 
   private:
+    // A half-open box [left, right) x [top, bottom) of the buffer; empty
+    // when left >= right or top >= bottom.
+    struct Box {
+        int left = 0;
+        int top = 0;
+        int right = 0;
+        int bottom = 0;
+
+        bool empty() const { return left >= right || top >= bottom; }
+        // Grows to hold `other` too.
+        void include(const Box& other) {
+            if (other.empty()) return;
+            if (empty()) {
+                *this = other;
+                return;
+            }
+            left = std::min(left, other.left);
+            top = std::min(top, other.top);
+            right = std::max(right, other.right);
+            bottom = std::max(bottom, other.bottom);
+        }
+    };
+
     // The box from the first to the last marked row and column joins the
     // drawn box, and the marks are cleared.
     void foldLineMarks() {
@@ -178,18 +190,7 @@ class Framebuffer {
 
     // Adds the drawn box to what has changed since the last answer.
     void addDrawnToChanged() {
-        if (drawnLeft_ >= drawnRight_) return;
-        if (changedLeft_ >= changedRight_) {
-            changedLeft_ = drawnLeft_;
-            changedTop_ = drawnTop_;
-            changedRight_ = drawnRight_;
-            changedBottom_ = drawnBottom_;
-            return;
-        }
-        changedLeft_ = std::min(changedLeft_, drawnLeft_);
-        changedTop_ = std::min(changedTop_, drawnTop_);
-        changedRight_ = std::max(changedRight_, drawnRight_);
-        changedBottom_ = std::max(changedBottom_, drawnBottom_);
+        changed_.include(drawn_);
     }
 
     std::vector<raster::Pixel> pixels_;
@@ -197,10 +198,7 @@ class Framebuffer {
     int height_ = 0;
     std::uint64_t generation_ = 1;
     std::optional<raster::Pixel> plain_;  // unknown until the first whole fill
-    int drawnLeft_ = 0;
-    int drawnTop_ = 0;
-    int drawnRight_ = 0;
-    int drawnBottom_ = 0;
+    Box drawn_;
     // Rows and columns where lines noted by noteLineDrawn end, since the
     // marks last joined the drawn box; marked_ says whether there are any.
     std::vector<std::uint8_t> columnMarks_;
@@ -210,10 +208,7 @@ class Framebuffer {
     // else what the whole fills have changed lies in this box (empty when
     // left >= right).
     bool wholeChanged_ = true;
-    int changedLeft_ = 0;
-    int changedTop_ = 0;
-    int changedRight_ = 0;
-    int changedBottom_ = 0;
+    Box changed_;
     std::size_t largest_ = 0;  // pixels, since memory was last given back
 };
 
