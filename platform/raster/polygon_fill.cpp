@@ -137,8 +137,16 @@ void addEdge(std::vector<Edge>& edges, Canvas canvas, PointD from, PointD to) {
 }
 
 // Orders the active edges by column. Between one row and the next the
-// columns move little, so they are nearly in order already.
+// columns move little, so they are nearly in order already and an insertion
+// sort is quickest; but that is quadratic at worst, so a row with more than
+// a few dozen edges takes the general sort.
 void sortByColumn(std::vector<ActiveEdge>& active) {
+    constexpr std::size_t kInsertionSortLimit = 32;
+    if (active.size() > kInsertionSortLimit) {
+        std::sort(active.begin(), active.end(),
+                  [](const ActiveEdge& a, const ActiveEdge& b) { return a.column < b.column; });
+        return;
+    }
     for (std::size_t i = 1; i < active.size(); ++i) {
         const ActiveEdge moving = active[i];
         std::size_t j = i;

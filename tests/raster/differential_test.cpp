@@ -171,7 +171,8 @@ TEST(Differential, FillAndStrokeLightTheReferencePixels) {
 
 // A zigzag of 1,500 segments three pixels apart, each across every row, so
 // that the stroke keeps more ranges than it holds at once and paints some
-// before it has seen every capsule.
+// before it has seen every capsule, and the fill orders far more edges a row
+// than its insertion sort takes.
 TEST(Differential, ALongZigzagLightsTheReferencePixels) {
     const Picture blank{.origin = {0, 0}, .width = 4520, .height = 100};
     Contour zigzag;
@@ -182,6 +183,11 @@ TEST(Differential, ALongZigzagLightsTheReferencePixels) {
             "zigzag", int(width), blank,
             [&](Canvas c) { strokeWide(c, std::span(&zigzag, 1), width, 2); },
             [&](Canvas c) { reference::strokeWide(c, std::span(&zigzag, 1), width, 2); }, failures);
+    for (const FillRule rule : {FillRule::EvenOdd, FillRule::NonZero})
+        expectSamePixels(
+            "zigzag fill", int(rule), blank,
+            [&](Canvas c) { fillPolygon(c, std::span(&zigzag, 1), rule, 1); },
+            [&](Canvas c) { reference::fillPolygon(c, std::span(&zigzag, 1), rule, 1); }, failures);
 }
 
 }  // namespace
