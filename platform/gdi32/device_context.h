@@ -63,6 +63,8 @@ void usePen(DeviceContext& context, HGDIOBJ handle, const Pen& pen);
 // to the clip while there is one.
 raster::Canvas freshCanvas(DeviceContext& context);
 inline raster::Canvas drawingCanvas(DeviceContext& context) {
+    // Whatever is drawn next goes after the lines still queued.
+    context.target->drawQueuedLines();
     if (context.canvasGeneration != context.target->generation()) return freshCanvas(context);
     return context.canvas;
 }

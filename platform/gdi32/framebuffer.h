@@ -28,6 +28,7 @@
 
 #include "core/freed_memory.h"
 #include "raster/canvas.h"
+#include "raster/line.h"
 
 namespace platform {
 
@@ -39,7 +40,11 @@ class Framebuffer {
     // are stale.
     std::uint64_t generation() const { return generation_; }
 
-    raster::Canvas canvas() { return {pixels_.data(), width_, height_, width_}; }
+    // The pixels, with every queued line drawn (see queueLine).
+    raster::Canvas canvas() {
+        drawQueuedLines();
+        return wholeView();
+    }
 
     // A new size keeps the pixels both sizes share; new ones are white,
     // until the erase that follows every resize. Either size may be empty
@@ -50,6 +55,7 @@ class Framebuffer {
     // at a time, so a single step says little).
     void resize(int width, int height) {
         if (width == width_ && height == height_) return;
+        drawQueuedLines();
         {
             std::vector<raster::Pixel> pixels(static_cast<std::size_t>(width) * height, 0xFFFFFF);
             const int sharedWidth = std::min(width, width_);
@@ -120,6 +126,35 @@ class Framebuffer {
         marked_ = true;
     }
 
+    // A one-pixel line with both ends inside `view` (a view of this buffer),
+    // to be drawn in `colour`. Such lines are queued and drawn together, so
+    // that the program's own arithmetic between two of them runs on
+    // instead of waiting for the drawing: before anything reads or changes
+    // the pixels (canvas(), fillAll, resize, takeChanged, and a device
+    // context's drawingCanvas), before a line with another view or colour
+    // and when kMaxQueued are waiting. The line's box is noted at once.
+    void queueLine(const raster::Canvas& view, raster::Pixel colour, raster::IntPoint from,
+                   raster::IntPoint to) {
+        if (!queued_.empty() &&
+            (queued_.size() == kMaxQueued || colour != queueColour_ ||
+             view.pixels != queueView_.pixels || view.width != queueView_.width ||
+             view.height != queueView_.height))
+            drawQueuedLines();
+        if (queued_.empty()) {
+            queueView_ = view;
+            queueColour_ = colour;
+        }
+        queued_.push_back({from, to});
+        noteLineDrawn(from.x, from.y, to.x, to.y);
+    }
+
+    void drawQueuedLines() {
+        if (queued_.empty()) return;
+        for (const QueuedLine& line : queued_)
+            raster::drawLineInside(queueView_, line.from, line.to, queueColour_);
+        queued_.clear();
+    }
+
     // A fill of part of the buffer with `colour`: plain pixels stay plain
     // when it is their colour.
     void noteFilled(int left, int top, int right, int bottom, raster::Pixel colour) {
@@ -145,6 +180,16 @@ class Framebuffer {
     }
 
   private:
+    // Enough lines for a grid frame or two, few enough to stay in the cache.
+    static constexpr std::size_t kMaxQueued = 8192;
+
+    struct QueuedLine {
+        raster::IntPoint from;
+        raster::IntPoint to;
+    };
+
+    raster::Canvas wholeView() { return {pixels_.data(), width_, height_, width_}; }
+
     // A half-open box [left, right) x [top, bottom) of the buffer; empty
     // when left >= right or top >= bottom.
     struct Box {
@@ -194,6 +239,10 @@ class Framebuffer {
     }
 
     std::vector<raster::Pixel> pixels_;
+    // Lines waiting to be drawn, all into queueView_ in queueColour_.
+    std::vector<QueuedLine> queued_;
+    raster::Canvas queueView_;
+    raster::Pixel queueColour_ = 0;
     int width_ = 0;
     int height_ = 0;
     std::uint64_t generation_ = 1;

@@ -86,8 +86,7 @@ BOOL WINAPI LineTo(HDC hdc, int x, int y) {
         const POINT from = context->position;
         if (canvas.contains(from.x, from.y) && canvas.contains(x, y)) {
             context->position = POINT{x, y};
-            raster::drawLineInside(canvas, {from.x, from.y}, {x, y}, context->thinPenPixel);
-            context->target->noteLineDrawn(from.x, from.y, x, y);
+            context->target->queueLine(canvas, context->thinPenPixel, {from.x, from.y}, {x, y});
             return TRUE;
         }
     }

@@ -211,22 +211,30 @@ TEST_F(Lines, TheEraseAfterLinesAtThe32BitLimitsLeavesNothing) {
     EXPECT_EQ(left, 0);
 }
 
-// Untraced, a one-pixel LineTo inside the client area takes a short road;
-// traced, every call takes the whole one. Both must draw the same pixels and
-// leave the same positions, and what the short road drew must be all erased
-// by the next paint.
+// Untraced, a one-pixel LineTo inside the client area takes a short road,
+// where lines wait in a queue to be drawn together; traced, every call
+// takes the whole road at once. Both must draw the same pixels, in the same
+// order with the fills between them, and leave the same positions; what
+// the short road drew must be all erased by the next paint.
 TEST_F(Lines, TracedAndUntracedLinesDrawTheSameAndEraseTheSame) {
     const raster::Canvas canvas = windowOf(window_).framebuffer.canvas();
     HPEN red = CreatePen(PS_SOLID, 0, RGB(255, 0, 0));
+    HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255));
     // Lines anywhere, or only lines inside the client area, whose box the
-    // erase learns of from the short road alone.
+    // erase learns of from the short road alone; more of them than the
+    // queue holds, with pens changed and rectangles filled between them.
     const auto drawAll = [&](int margin) {
         std::mt19937 random(2024);
         std::uniform_int_distribution<int> x(-margin, canvas.width - 1 + margin);
         std::uniform_int_distribution<int> y(-margin, canvas.height - 1 + margin);
         std::vector<POINT> positions;
-        for (int i = 0; i < 2000; ++i) {
+        for (int i = 0; i < 9000; ++i) {
             if (i % 500 == 0) SelectObject(dc_, i % 1000 ? red : GetStockObject(BLACK_PEN));
+            if (i % 97 == 0) {
+                const int left = x(random), top = y(random);
+                const RECT rect{left, top, left + 40, top + 30};
+                FillRect(dc_, &rect, blue);
+            }
             POINT before{};
             MoveToEx(dc_, x(random), y(random), i % 2 ? &before : nullptr);
             LineTo(dc_, x(random), y(random));
@@ -235,7 +243,9 @@ TEST_F(Lines, TracedAndUntracedLinesDrawTheSameAndEraseTheSame) {
         SelectObject(dc_, GetStockObject(BLACK_PEN));
         return positions;
     };
+    // Asked for afresh each time: the lines drawn since are in it then.
     const auto pixels = [&] {
+        const raster::Canvas canvas = windowOf(window_).framebuffer.canvas();
         std::vector<raster::Pixel> all;
         for (int y = 0; y < canvas.height; ++y)
             all.insert(all.end(), canvas.row(y), canvas.row(y) + canvas.width);
@@ -268,6 +278,16 @@ TEST_F(Lines, TracedAndUntracedLinesDrawTheSameAndEraseTheSame) {
         EXPECT_EQ(tracedPositions[i].y, untracedPositions[i].y);
     }
     DeleteObject(red);
+    DeleteObject(blue);
+}
+
+// A resize copies the pixels both sizes share, queued lines drawn first.
+TEST_F(Lines, ALineStillQueuedWhenTheWindowResizesIsKept) {
+    MoveToEx(dc_, 10, 10, nullptr);
+    LineTo(dc_, 10, 10);  // the whole road, which makes the context's view
+    LineTo(dc_, 30, 10);
+    setClientSize(windowOf(window_), {900, 700});
+    EXPECT_EQ(pixel(window_, 20, 10), 0u);
 }
 
 TEST_F(Lines, AnInvalidDeviceContextIsRefused) {
