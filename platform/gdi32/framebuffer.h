@@ -19,6 +19,10 @@
 // colour is unknown drawing is not followed, and then everything counts
 // as changed, as it does after a resize and after a whole fill in a colour
 // other than the plain one.
+//
+// One-pixel lines may wait in a queue (queueLine) and are drawn before
+// anything reads or changes the pixels. A view taken with canvas() holds
+// the lines queued until then; ask for it again after drawing more.
 #pragma once
 
 #include <algorithm>
