@@ -131,15 +131,16 @@ class PresenterOnX : public ::testing::TestWithParam<Server> {
 
   protected:
     bool presentedWithoutCopy() const { return presenter_->presentedWithoutCopy(); }
+    platform::PixelSource presenterMemory() { return presenter_->pixelSource(window_->handle()); }
 
   private:
     std::string compare() {
         const Image frame = frameImage();
         const std::string screen = difference(screenImage(), frame);
-        // Where frames go without a copy SDL's surface is never made, and
+        // Where frames go without a copy SDL's surface is not used, and
         // asking for it here would make one.
         const std::string surface =
-            GetParam().withoutCopy ? "same" : difference(surfaceImage(), frame);
+            presentedWithoutCopy() ? "same" : difference(surfaceImage(), frame);
         if (surface == "same" && screen == "same") return "same";
         return "surface: " + surface + "; screen: " + screen;
     }
@@ -256,6 +257,35 @@ TEST_P(PresenterOnX, AWindowResizedAndBackGetsTheWholeFrame) {
     fill(framebuffer_, 5, 5, 10, 10, 0x000000);
     const std::string outcome = present();
     EXPECT_TRUE(outcome.ends_with("same")) << outcome;
+}
+
+// A size that no segment can be had for (refused here by the source, as
+// shmget refuses one beyond the system's limit) is copied into SDL's
+// surface, and the next size that gets a segment goes without a copy again:
+// neither road may take the other's frame for the one on screen.
+TEST_P(PresenterOnX, ASizeWithoutASegmentIsCopiedAndTheNextIsNot) {
+    const platform::PixelSource source = presenterMemory();
+    if (!source) GTEST_SKIP() << "every frame is copied on this server";
+    framebuffer_.usePixelsFrom(
+        [source](int width, int height) { return width > 220 ? nullptr : source(width, height); });
+    struct Step {
+        ClientSize size;
+        bool withoutCopy;
+    };
+    for (const Step step : {Step{{200, 150}, true}, Step{{230, 170}, false},
+                            Step{{180, 120}, true}, Step{{240, 100}, false}}) {
+        SCOPED_TRACE(std::to_string(step.size.width) + " x " + std::to_string(step.size.height));
+        resize(step.size.width, step.size.height);
+        framebuffer_.fillAll(kWhite);
+        fill(framebuffer_, 10, 10, step.size.width - 10, 30, 0x804000);
+        std::string outcome = present();
+        EXPECT_TRUE(outcome.ends_with("same")) << outcome;
+        EXPECT_EQ(presentedWithoutCopy(), step.withoutCopy);
+        fill(framebuffer_, step.size.width - 5, step.size.height - 5, step.size.width,
+             step.size.height, 0x000080);
+        outcome = present();
+        EXPECT_TRUE(outcome.ends_with("same")) << outcome;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, PresenterOnX,
