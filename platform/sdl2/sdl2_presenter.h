@@ -2,29 +2,31 @@
 //
 // On X11 with shared memory the framebuffer's pixels are themselves
 // shared-memory images that the X server reads (x11_shm_image.h): the
-// presenter hands out that memory for the window's framebuffer, and a
-// present puts the changed part from there with no copy at all, and SDL's
-// window surface is never asked for. Otherwise (another driver, no MIT-SHM,
-// a size no segment can be had for) a frame (0x00RRGGBB rows) is copied
-// straight from the framebuffer into SDL's window surface, which on X11 is
-// a shared-memory image, and pushed to the screen: one copy, the least
-// SDL's surface allows. The surface
-// keeps the frame, so the next present copies and puts only the part the
-// layer says has changed, as long as the surface is the one the last
-// frame went into, at the same size, and the frame is the same buffer;
-// otherwise (the first frame, a resize, a surface SDL has made anew, a
-// present that did not complete) the whole frame goes. On Wayland SDL's
-// surface is drawn through a streaming texture: SDL updates only the
-// part put and then draws the whole texture, so the same holds there.
-// When the window system has lost what was on screen the surface is
-// pushed again at once, before the program gets round to painting anew; a
-// surface SDL has made anew since holds nothing of ours, and then the
-// paint that follows shows the frame. When the window's real size differs
-// from the frame's for a moment (a resize the layer has not heard of yet),
-// only the part both share is drawn. A window SDL gives no surface for,
-// or whose surface cannot be put on the screen, ends the run with one line
-// and exit code 4: a blank window is never taken for a shown one. No
-// scaling, no vertical sync.
+// presenter hands out that memory for the window's framebuffer, a present
+// puts the changed part from there with no copy at all, and SDL's window
+// surface is not asked for. Otherwise (another driver, no MIT-SHM, a size
+// no segment can be had for) a frame (0x00RRGGBB rows) is copied straight
+// from the framebuffer into SDL's window surface, which on X11 is a
+// shared-memory image, and pushed to the screen: one copy, the least SDL's
+// surface allows.
+//
+// Either way the window keeps the frame, so the next present puts (and
+// copies) only the part the layer says has changed, as long as the frame
+// is the same buffer as the last one and, when copied, the surface is the
+// one the last frame went into, at the same size; otherwise (the first
+// frame, a resize, a surface SDL has made anew, a present that did not
+// complete) the whole frame goes. On Wayland SDL's surface is drawn
+// through a streaming texture: SDL updates only the part put and then
+// draws the whole texture, so the same holds there. When the window
+// system has lost what was on screen the frame is put again at once, from
+// the framebuffer's memory or SDL's surface, before the program gets round
+// to painting anew; a surface SDL has made anew since holds nothing of
+// ours, and then the paint that follows shows the frame. When the window's
+// real size differs from the frame's for a moment (a resize the layer has
+// not heard of yet), only the part both share is drawn. A window SDL gives
+// no surface for, or whose surface cannot be put on the screen, ends the
+// run with one line and exit code 4: a blank window is never taken for a
+// shown one. No scaling, no vertical sync.
 #pragma once
 
 #include <cstddef>

@@ -24,6 +24,9 @@ int trappedOpcode = 0;
 bool trappedError = false;
 int (*untrappedHandler)(Display*, XErrorEvent*) = nullptr;
 
+// A graphics context left to the end of a process whose X connection broke.
+GC abandonedGc = nullptr;
+
 int trapAttachError(Display* display, XErrorEvent* error) {
     if (display == trappedDisplay && error->request_code == trappedOpcode) {
         trappedError = true;
@@ -149,7 +152,13 @@ bool X11SharedImages::connected() const {
 void X11SharedImages::disconnect() {
     if (!display_) return;
     for (Segment* segment : live_) segment->detachServer();
-    if (connected()) XFreeGC(display_, gc_);
+    if (connected()) {
+        XFreeGC(display_, gc_);
+    } else {
+        // Freeing it would send a request into the broken connection while
+        // the process ends; it is left where a leak checker still sees it.
+        abandonedGc = gc_;
+    }
     display_ = nullptr;
 }
 
