@@ -224,8 +224,7 @@ void printRatios(const bench::RatioReporter& report) {
             report.ratio("whole present / put alone", "BM_PresentWhole/manual_time", put),
             report.ratio("changed-part present / put alone", "BM_PresentChangedPart/manual_time",
                          put),
-            report.ratio("no-copy present / put alone", "BM_PresentWithoutCopy/manual_time",
-                         put),
+            report.ratio("no-copy present / put alone", "BM_PresentWithoutCopy/manual_time", put),
         });
 }
 

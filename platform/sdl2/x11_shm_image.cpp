@@ -69,9 +69,8 @@ bool localDisplay(Display* display) {
 // exactly what it showed through SDL's surface.
 bool layoutIsOurs(const Visual* visual, int depth) {
     return visual && (visual->c_class == TrueColor || visual->c_class == DirectColor) &&
-           (depth == 24 || depth == 32) &&
-           visual->red_mask == 0xFF0000 && visual->green_mask == 0xFF00 &&
-           visual->blue_mask == 0xFF;
+           (depth == 24 || depth == 32) && visual->red_mask == 0xFF0000 &&
+           visual->green_mask == 0xFF00 && visual->blue_mask == 0xFF;
 }
 
 }  // namespace
@@ -165,9 +164,9 @@ void X11SharedImages::disconnect() {
 std::unique_ptr<PixelMemory> X11SharedImages::allocate(int width, int height) {
     if (!connected() || width <= 0 || height <= 0) return nullptr;
     XShmSegmentInfo info{};
-    XImage* image = XShmCreateImage(display_, visual_, static_cast<unsigned>(depth_), ZPixmap,
-                                    nullptr, &info, static_cast<unsigned>(width),
-                                    static_cast<unsigned>(height));
+    XImage* image =
+        XShmCreateImage(display_, visual_, static_cast<unsigned>(depth_), ZPixmap, nullptr, &info,
+                        static_cast<unsigned>(width), static_cast<unsigned>(height));
     if (!image) return nullptr;
     // The framebuffer's rows are `width` pixels apart, without padding.
     if (image->bits_per_pixel != 32 ||
@@ -222,8 +221,8 @@ bool X11SharedImages::holds(raster::Canvas frame) const {
 bool X11SharedImages::put(raster::Canvas frame, int x, int y, int width, int height) {
     const Segment* segment = find(frame);
     if (!segment || !connected()) return false;
-    XShmPutImage(display_, window_, gc_, segment->image(), x, y, x, y,
-                 static_cast<unsigned>(width), static_cast<unsigned>(height), False);
+    XShmPutImage(display_, window_, gc_, segment->image(), x, y, x, y, static_cast<unsigned>(width),
+                 static_cast<unsigned>(height), False);
     XSync(display_, False);
     return true;
 }

@@ -56,9 +56,9 @@ class PresenterOnX : public ::testing::TestWithParam<Server> {
   protected:
     void SetUp() override {
         if (!xvfbInstalled()) GTEST_SKIP() << "Xvfb is not installed";
-        server_ = std::make_unique<XServer>(XServer::Manager::None,
-                                            testing_support::currentTestDir(),
-                                            std::filesystem::path{}, GetParam().options);
+        server_ =
+            std::make_unique<XServer>(XServer::Manager::None, testing_support::currentTestDir(),
+                                      std::filesystem::path{}, GetParam().options);
         ASSERT_FALSE(server_->display().empty()) << "the X server did not start";
         setenv("DISPLAY", server_->display().c_str(), 1);
         unsetenv("WAYLAND_DISPLAY");
@@ -272,8 +272,8 @@ TEST_P(PresenterOnX, ASizeWithoutASegmentIsCopiedAndTheNextIsNot) {
         ClientSize size;
         bool withoutCopy;
     };
-    for (const Step step : {Step{{200, 150}, true}, Step{{230, 170}, false},
-                            Step{{180, 120}, true}, Step{{240, 100}, false}}) {
+    for (const Step step : {Step{{200, 150}, true}, Step{{230, 170}, false}, Step{{180, 120}, true},
+                            Step{{240, 100}, false}}) {
         SCOPED_TRACE(std::to_string(step.size.width) + " x " + std::to_string(step.size.height));
         resize(step.size.width, step.size.height);
         framebuffer_.fillAll(kWhite);
@@ -290,8 +290,8 @@ TEST_P(PresenterOnX, ASizeWithoutASegmentIsCopiedAndTheNextIsNot) {
 
 INSTANTIATE_TEST_SUITE_P(Servers, PresenterOnX,
                          ::testing::Values(Server{"SharedMemory", {}, true},
-                                           Server{"NoSharedMemory", {"-extension", "MIT-SHM"},
-                                                  false}),
+                                           Server{
+                                               "NoSharedMemory", {"-extension", "MIT-SHM"}, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -128,8 +128,7 @@ std::vector<std::string> cleanEnvironment(const std::vector<std::string>& extra)
 }
 
 XServer::XServer(Manager manager, const std::filesystem::path& dir,
-                 const std::filesystem::path& authority,
-                 const std::vector<std::string>& options) {
+                 const std::filesystem::path& authority, const std::vector<std::string>& options) {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) return;
     std::vector<std::string> command{"Xvfb",      "-displayfd",  std::to_string(kDisplayFd),
