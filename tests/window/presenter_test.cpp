@@ -263,9 +263,11 @@ TEST_P(PresenterOnX, AWindowResizedAndBackGetsTheWholeFrame) {
 // shmget refuses one beyond the system's limit) is copied into SDL's
 // surface, and the next size that gets a segment goes without a copy again:
 // neither road may take the other's frame for the one on screen.
-TEST_P(PresenterOnX, ASizeWithoutASegmentIsCopiedAndTheNextIsNot) {
+class PresenterWithSharedMemory : public PresenterOnX {};
+
+TEST_P(PresenterWithSharedMemory, ASizeWithoutASegmentIsCopiedAndTheNextIsNot) {
     const platform::PixelSource source = presenterMemory();
-    if (!source) GTEST_SKIP() << "every frame is copied on this server";
+    ASSERT_TRUE(source) << "the presenter offers no memory the server shares";
     framebuffer_.usePixelsFrom(
         [source](int width, int height) { return width > 220 ? nullptr : source(width, height); });
     struct Step {
@@ -288,10 +290,13 @@ TEST_P(PresenterOnX, ASizeWithoutASegmentIsCopiedAndTheNextIsNot) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Servers, PresenterOnX,
-                         ::testing::Values(Server{"SharedMemory", {}, true},
-                                           Server{
-                                               "NoSharedMemory", {"-extension", "MIT-SHM"}, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+const Server kSharedMemory{"SharedMemory", {}, true};
+const Server kNoSharedMemory{"NoSharedMemory", {"-extension", "MIT-SHM"}, false};
+const auto serverName = [](const auto& info) { return std::string(info.param.name); };
+
+INSTANTIATE_TEST_SUITE_P(Servers, PresenterOnX, ::testing::Values(kSharedMemory, kNoSharedMemory),
+                         serverName);
+INSTANTIATE_TEST_SUITE_P(Servers, PresenterWithSharedMemory, ::testing::Values(kSharedMemory),
+                         serverName);
 
 }  // namespace
