@@ -7,10 +7,13 @@
 // it (5,100 one-pixel segments after the erase, each reported to the
 // framebuffer), the next of gridspin's angles each time through a quarter
 // turn, so the changed part is what gridspin's own presents get. Then one
-// of three is timed: (a) the put alone, (b) our present of the whole frame,
-// (c) our present of the changed part only. X requests are asynchronous,
-// so each timed step ends with XSync on SDL's own connection: the time
-// runs until the X server has carried the put out, the same in all three
+// of four is timed: (a) the put alone, (b) our present of the whole frame,
+// (c) our present of the changed part only, copied into SDL's surface, and
+// (d) the same present from a framebuffer whose memory the X server shares,
+// put with no copy, as the window's own framebuffer is where MIT-SHM allows
+// (it needs MIT-SHM, and reports an error without it). X requests are
+// asynchronous, so each timed step ends with XSync on SDL's own connection:
+// the time runs until the X server has carried the put out, the same in all
 // (SDL 2.26 waits for its shared-memory put itself, so the XSync adds an
 // empty round trip). Only the present is timed, not the drawing, so the
 // CPU column, which counts the drawing too, says nothing here.
@@ -95,41 +98,64 @@ class Window {
     // Waits until the X server has done everything asked of it.
     void sync() const { XSync(display_, False); }
 
+    // One way of presenting: a framebuffer and the presenter that shows it.
+    struct Road {
+        platform::Framebuffer framebuffer;
+        platform::sdl2::Presenter presenter;
+    };
+
     // Draws the next frame as gridspin's paint does and returns the part
     // that changed since the frame before.
-    raster::Canvas drawNextFrame() {
+    raster::Canvas drawNextFrame(Road& road) {
         const std::vector<Segment>& segments = gridFrames()[next_++ % kAngles];
-        framebuffer_.fillAll(0xFFFFFF);
-        const raster::Canvas canvas = framebuffer_.canvas();
+        platform::Framebuffer& framebuffer = road.framebuffer;
+        framebuffer.fillAll(0xFFFFFF);
+        const raster::Canvas canvas = framebuffer.canvas();
         for (const Segment& s : segments) {
             raster::drawLine(canvas, s.from, s.to, 0);
-            framebuffer_.noteDrawn(std::min(s.from.x, s.to.x) - 1, std::min(s.from.y, s.to.y) - 1,
-                                   std::max(s.from.x, s.to.x) + 1, std::max(s.from.y, s.to.y) + 1);
+            framebuffer.noteDrawn(std::min(s.from.x, s.to.x) - 1, std::min(s.from.y, s.to.y) - 1,
+                                  std::max(s.from.x, s.to.x) + 1, std::max(s.from.y, s.to.y) + 1);
         }
-        return framebuffer_.takeChanged();
+        return framebuffer.takeChanged();
     }
 
-    raster::Canvas frame() { return framebuffer_.canvas(); }
-    platform::sdl2::Presenter& presenter() { return presenter_; }
+    // Frames copied into SDL's surface.
+    Road& copied() { return copied_; }
+    // Frames put from memory the X server shares; null without MIT-SHM.
+    Road* shared() { return shared_ ? shared_.get() : nullptr; }
 
   private:
     Window(std::unique_ptr<platform::sdl2::VideoSession> video,
            std::unique_ptr<platform::sdl2::NativeWindow> native, Display* display)
         : video_(std::move(video)), native_(std::move(native)), display_(display) {
-        framebuffer_.resize(kClient.width, kClient.height);
-        framebuffer_.fillAll(0xFFFFFF);
-        presenter_.present(handle(), frame(), frame());
+        start(copied_);
+        shared_ = std::make_unique<Road>();
+        platform::PixelSource source = shared_->presenter.pixelSource(handle());
+        if (!source) {
+            shared_.reset();
+            return;
+        }
+        shared_->framebuffer.usePixelsFrom(std::move(source));
+        start(*shared_);
+        if (!shared_->presenter.presentedWithoutCopy()) shared_.reset();
+    }
+
+    void start(Road& road) {
+        road.framebuffer.resize(kClient.width, kClient.height);
+        road.framebuffer.fillAll(0xFFFFFF);
+        const raster::Canvas frame = road.framebuffer.canvas();
+        road.presenter.present(handle(), frame, frame);
     }
 
     std::unique_ptr<platform::sdl2::VideoSession> video_;
     std::unique_ptr<platform::sdl2::NativeWindow> native_;
     Display* display_;
-    platform::Framebuffer framebuffer_;
-    platform::sdl2::Presenter presenter_;
+    Road copied_;
+    std::unique_ptr<Road> shared_;
     int next_ = 0;
 };
 
-enum class Present { PutAlone, Whole, ChangedPart };
+enum class Present { PutAlone, Whole, ChangedPart, WithoutCopy };
 
 void present(benchmark::State& state, Present what) {
     std::string error;
@@ -138,9 +164,15 @@ void present(benchmark::State& state, Present what) {
         state.SkipWithError(("no window: " + error).c_str());
         return;
     }
+    Window::Road* road = what == Present::WithoutCopy ? window->shared() : &window->copied();
+    if (!road) {
+        state.SkipWithError("the X server shares no memory (MIT-SHM), so frames are copied");
+        return;
+    }
     double changedPixels = 0;
     for (auto _ : state) {
-        const raster::Canvas changed = window->drawNextFrame();
+        const raster::Canvas changed = window->drawNextFrame(*road);
+        const raster::Canvas frame = road->framebuffer.canvas();
         changedPixels += static_cast<double>(changed.width) * changed.height;
         const auto start = std::chrono::steady_clock::now();
         switch (what) {
@@ -148,10 +180,11 @@ void present(benchmark::State& state, Present what) {
                 SDL_UpdateWindowSurface(window->handle());
                 break;
             case Present::Whole:
-                window->presenter().present(window->handle(), window->frame(), window->frame());
+                road->presenter.present(window->handle(), frame, frame);
                 break;
             case Present::ChangedPart:
-                window->presenter().present(window->handle(), window->frame(), changed);
+            case Present::WithoutCopy:
+                road->presenter.present(window->handle(), frame, changed);
                 break;
         }
         window->sync();
@@ -173,9 +206,14 @@ void BM_PresentChangedPart(benchmark::State& state) {
     present(state, Present::ChangedPart);
 }
 
+void BM_PresentWithoutCopy(benchmark::State& state) {
+    present(state, Present::WithoutCopy);
+}
+
 BENCHMARK(BM_PutAlone)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PresentWhole)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PresentChangedPart)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PresentWithoutCopy)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 void printRatios(const bench::RatioReporter& report) {
     // Benchmarks that time themselves carry that in their names.
@@ -186,6 +224,7 @@ void printRatios(const bench::RatioReporter& report) {
             report.ratio("whole present / put alone", "BM_PresentWhole/manual_time", put),
             report.ratio("changed-part present / put alone", "BM_PresentChangedPart/manual_time",
                          put),
+            report.ratio("no-copy present / put alone", "BM_PresentWithoutCopy/manual_time", put),
         });
 }
 

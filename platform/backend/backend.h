@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "core/pixel_memory.h"
 #include "raster/canvas.h"
 
 namespace platform {
@@ -85,6 +86,10 @@ class Backend {
     // when the layer cannot say); a backend that knows it shows that
     // earlier frame still may put only this part.
     virtual void present(raster::Canvas frame, raster::Canvas changed) = 0;
+    // Memory for the pixels of the window's framebuffer that this backend
+    // can show without copying them, once the window exists; empty (the
+    // heap) where it cannot.
+    virtual PixelSource pixelSource() { return {}; }
     // The window's icon, in several sizes for the window system to choose
     // from; one without icons ignores it.
     virtual void setIcon(const std::vector<IconImage>& sizes) { static_cast<void>(sizes); }

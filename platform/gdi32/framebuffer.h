@@ -27,10 +27,12 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "core/freed_memory.h"
+#include "core/pixel_memory.h"
 #include "raster/canvas.h"
 #include "raster/line.h"
 
@@ -53,22 +55,14 @@ class Framebuffer {
     // A new size keeps the pixels both sizes share; new ones are white,
     // until the erase that follows every resize. Either size may be empty
     // in one direction only (0 x 5): then no pixel is shared. The pixels
-    // get a buffer of their own size each time, and once the window has
+    // get memory of their own size each time, and once the window has
     // shrunk to less than half of the largest size since the last time,
     // the memory freed goes back to the system (a drag shrinks it a little
     // at a time, so a single step says little).
     void resize(int width, int height) {
         if (width == width_ && height == height_) return;
         drawQueuedLines();
-        {
-            std::vector<raster::Pixel> pixels(static_cast<std::size_t>(width) * height, 0xFFFFFF);
-            const int sharedWidth = std::min(width, width_);
-            if (sharedWidth > 0)
-                for (int y = 0; y < std::min(height, height_); ++y)
-                    std::copy_n(pixels_.data() + static_cast<std::size_t>(y) * width_, sharedWidth,
-                                pixels.data() + static_cast<std::size_t>(y) * width);
-            pixels_.swap(pixels);
-        }
+        replacePixels(width, height);
         width_ = width;
         height_ = height;
         ++generation_;
@@ -77,11 +71,24 @@ class Framebuffer {
         rowMarks_.assign(static_cast<std::size_t>(height), 0);
         marked_ = false;
         wholeChanged_ = true;
-        largest_ = std::max(largest_, pixels_.size());
-        if (pixels_.size() < largest_ / 2) {
+        largest_ = std::max(largest_, count_);
+        if (count_ < largest_ / 2) {
             returnFreedMemory();
-            largest_ = pixels_.size();
+            largest_ = count_;
         }
+    }
+
+    // From now on the pixels take their memory from `source` where it gives
+    // any, the heap otherwise; the pixels there are moved into it at once.
+    // They are the same pixels, but in memory that no present has shown
+    // yet, so all of them count as changed.
+    void usePixelsFrom(PixelSource source) {
+        drawQueuedLines();
+        source_ = std::move(source);
+        if (count_ == 0) return;
+        replacePixels(width_, height_);
+        ++generation_;
+        wholeChanged_ = true;
     }
 
     // Fills every pixel with `colour`, touching only the drawn box when the
@@ -192,7 +199,26 @@ class Framebuffer {
         raster::IntPoint to;
     };
 
-    raster::Canvas wholeView() { return {pixels_.data(), width_, height_, width_}; }
+    raster::Canvas wholeView() { return {pixels_, width_, height_, width_}; }
+
+    // New memory of `width` x `height` pixels takes the place of the old,
+    // with the pixels both sizes share and white everywhere else.
+    void replacePixels(int width, int height) {
+        const std::size_t count = static_cast<std::size_t>(width) * height;
+        std::unique_ptr<PixelMemory> memory;
+        if (count > 0 && source_) memory = source_(width, height);
+        if (count > 0 && !memory) memory = std::make_unique<HeapPixels>(count);
+        raster::Pixel* const pixels = memory ? memory->pixels() : nullptr;
+        std::fill_n(pixels, count, raster::Pixel{0xFFFFFF});
+        const int sharedWidth = std::min(width, width_);
+        if (sharedWidth > 0)
+            for (int y = 0; y < std::min(height, height_); ++y)
+                std::copy_n(pixels_ + static_cast<std::size_t>(y) * width_, sharedWidth,
+                            pixels + static_cast<std::size_t>(y) * width);
+        memory_ = std::move(memory);
+        pixels_ = pixels;
+        count_ = count;
+    }
 
     // A half-open box [left, right) x [top, bottom) of the buffer; empty
     // when left >= right or top >= bottom.
@@ -242,7 +268,10 @@ class Framebuffer {
         changed_.include(drawn_);
     }
 
-    std::vector<raster::Pixel> pixels_;
+    PixelSource source_;  // empty: the heap
+    std::unique_ptr<PixelMemory> memory_;
+    raster::Pixel* pixels_ = nullptr;  // memory_'s, null when there are none
+    std::size_t count_ = 0;
     // Lines waiting to be drawn, all into queueView_ in queueColour_.
     std::vector<QueuedLine> queued_;
     raster::Canvas queueView_;

@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstdio>
 #include <deque>
+#include <optional>
 
 #include "core/process_exit.h"
 #include "sdl2/sdl2_events.h"
@@ -85,7 +86,10 @@ class Sdl2Backend final : public Backend, public session::UserActions {
         // A program that runs on with no window to be seen is the silent
         // blank that a present without a surface would be.
         if (!window_) exitWithError(kCannotShow, "window: cannot create the window: " + error);
-        if (video_->driver() == "x11") setX11Title(window_->handle(), title);
+        if (video_->driver() == "x11") {
+            setX11Title(window_->handle(), title);
+            pixelSource_ = presenter_->pixelSource(window_->handle());
+        }
         translator_ = EventTranslator(client);
         return true;
     }
@@ -96,8 +100,11 @@ class Sdl2Backend final : public Backend, public session::UserActions {
     }
 
     void destroyWindow() override {
+        // The presenter lets go of the window's images before the window
+        // goes.
+        pixelSource_ = nullptr;
+        presenter_.emplace();
         window_.reset();
-        presenter_ = Presenter{};
         queue_.clear();
     }
 
@@ -108,7 +115,7 @@ class Sdl2Backend final : public Backend, public session::UserActions {
     }
 
     void present(raster::Canvas frame, raster::Canvas changed) override {
-        if (window_) presenter_.present(window_->handle(), frame, changed);
+        if (window_) presenter_->present(window_->handle(), frame, changed);
     }
 
     void messageBox(const std::string& caption, const std::string& text,
@@ -116,6 +123,8 @@ class Sdl2Backend final : public Backend, public session::UserActions {
         if (!showMessageBox(caption, text, type))
             std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
     }
+
+    PixelSource pixelSource() override { return pixelSource_; }
 
     session::UserActions& userActions() override { return *this; }
 
@@ -168,14 +177,16 @@ class Sdl2Backend final : public Backend, public session::UserActions {
         // back at once, and the layer hears of it to paint anew.
         if (window_ && raw.type == SDL_WINDOWEVENT && raw.window.event == SDL_WINDOWEVENT_EXPOSED &&
             raw.window.windowID == window_->id())
-            presenter_.presentAgain(window_->handle());
+            presenter_->presentAgain(window_->handle());
         translator_.translate(raw, window_.get(), queue_);
     }
 
     std::unique_ptr<VideoSession> video_;
     std::chrono::steady_clock::time_point start_;
     std::unique_ptr<NativeWindow> window_;
-    Presenter presenter_;
+    // Made anew for every window; it goes before the window does.
+    std::optional<Presenter> presenter_{std::in_place};
+    PixelSource pixelSource_;
     EventTranslator translator_{ClientSize{}};
     std::deque<BackendEvent> queue_;
     bool answeredItself_ = false;

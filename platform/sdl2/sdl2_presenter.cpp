@@ -8,6 +8,7 @@
 
 #include "core/freed_memory.h"
 #include "core/process_exit.h"
+#include "sdl2/x11_shm_image.h"
 
 namespace platform::sdl2 {
 namespace {
@@ -17,25 +18,81 @@ namespace {
                   std::string("window: cannot show the frame: ") + what + ": " + SDL_GetError());
 }
 
+// The part of `frame` to put, in the frame's coordinates from (0, 0) and
+// within `width` x `height`: the whole of that when `partial` is false.
+SDL_Rect partToPut(raster::Canvas frame, raster::Canvas changed, int width, int height,
+                   bool partial) {
+    if (!partial) return SDL_Rect{0, 0, width, height};
+    const int left = std::clamp(changed.left - frame.left, 0, width);
+    const int top = std::clamp(changed.top - frame.top, 0, height);
+    const int right = std::clamp(changed.right() - frame.left, left, width);
+    const int bottom = std::clamp(changed.bottom() - frame.top, top, height);
+    return SDL_Rect{left, top, right - left, bottom - top};
+}
+
+bool sameView(raster::Canvas a, raster::Canvas b) {
+    return a.pixels == b.pixels && a.width == b.width && a.height == b.height &&
+           a.stride == b.stride && a.left == b.left && a.top == b.top;
+}
+
 }  // namespace
+
+Presenter::~Presenter() {
+    if (shared_) shared_->disconnect();
+}
+
+PixelSource Presenter::pixelSource(SDL_Window* window) {
+    if (!shared_) shared_ = X11SharedImages::open(window);
+    if (!shared_) return {};
+    return [shared = shared_](int width, int height) { return shared->allocate(width, height); };
+}
 
 bool Presenter::holdsLastFrame(const SDL_Surface* surface, raster::Canvas frame) const {
     // SDL makes every surface with no user data, so a surface it has made
     // anew since (after a resize, even one back to the same size, where the
     // new surface may well lie where the old one did) lacks the mark.
     return surface == shownOn_ && surface->userdata == this && surface->w == width_ &&
-           surface->h == height_ && frame.pixels == frame_.pixels && frame.width == frame_.width &&
-           frame.height == frame_.height && frame.stride == frame_.stride &&
-           frame.left == frame_.left && frame.top == frame_.top;
+           surface->h == height_ && sameView(frame, frame_);
 }
 
 void Presenter::present(SDL_Window* window, raster::Canvas frame, raster::Canvas changed) {
+    if (shared_ && shared_->holds(frame))
+        presentShared(window, frame, changed);
+    else
+        presentCopy(window, frame, changed);
+}
+
+void Presenter::presentShared(SDL_Window* window, raster::Canvas frame, raster::Canvas changed) {
+    // The window shows the frame presented last when that went from the
+    // same memory; then only the changed part goes. Parts of the window
+    // beyond the frame (a resize the layer has not heard of yet) are left
+    // to the server, which clips the put.
+    const bool partial = sameView(frame, sharedFrame_);
+    sharedFrame_ = {};
+    shownOn_ = nullptr;
+    const SDL_Rect part = partToPut(frame, changed, frame.width, frame.height, partial);
+    if (part.w > 0 && part.h > 0 && !shared_->put(frame, part.x, part.y, part.w, part.h))
+        cannotShow("cannot put it on the window");
+    sharedFrame_ = frame;
+    // A surface SDL made for a size whose frame had to be copied is freed
+    // only when SDL is asked for one again; asking once, now that the size
+    // has changed, leaves it one of the window's size.
+    if (surfaceMade_) {
+        surfaceMade_ = false;
+        SDL_GetWindowSurface(window);
+        returnFreedMemory();
+    }
+}
+
+void Presenter::presentCopy(SDL_Window* window, raster::Canvas frame, raster::Canvas changed) {
+    sharedFrame_ = {};
     // The surface is SDL's and is remade after every size change, so it is
     // asked for each time rather than kept. Without one (no way to draw on
     // this driver, or no memory for it) the window would stay blank while
     // the program ran on as if it were seen, so that ends the run.
     SDL_Surface* surface = SDL_GetWindowSurface(window);
     if (!surface) cannotShow("no window surface");
+    surfaceMade_ = true;
     // Only a surface that holds the frame presented last can take just
     // the changed part; whatever happens below, until it is done the
     // surface is vouched for no more.
@@ -45,14 +102,7 @@ void Presenter::present(SDL_Window* window, raster::Canvas frame, raster::Canvas
     const int height = std::min(frame.height, surface->h);
     if (width <= 0 || height <= 0) return;
     // The part to copy and put, in the surface's coordinates.
-    SDL_Rect part{0, 0, width, height};
-    if (partial) {
-        const int left = std::clamp(changed.left - frame.left, 0, width);
-        const int top = std::clamp(changed.top - frame.top, 0, height);
-        const int right = std::clamp(changed.right() - frame.left, left, width);
-        const int bottom = std::clamp(changed.bottom() - frame.top, top, height);
-        part = SDL_Rect{left, top, right - left, bottom - top};
-    }
+    const SDL_Rect part = partToPut(frame, changed, width, height, partial);
     if (part.w > 0 && part.h > 0) {
         if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) cannotShow("cannot lock it");
         // The frame's layout is SDL's RGB888; for a surface in that format
@@ -89,6 +139,15 @@ void Presenter::present(SDL_Window* window, raster::Canvas frame, raster::Canvas
 }
 
 void Presenter::presentAgain(SDL_Window* window) {
+    // Memory that is shown as it is still holds the frame, as long as the
+    // framebuffer has kept it; after a resize the paint that follows shows
+    // the frame.
+    if (sharedFrame_.pixels) {
+        if (shared_->holds(sharedFrame_) &&
+            !shared_->put(sharedFrame_, 0, 0, sharedFrame_.width, sharedFrame_.height))
+            cannotShow("cannot put it on the window");
+        return;
+    }
     if (!shownOn_) return;
     // A surface made anew (the window's size changed) holds nothing of the
     // last frame; the paint the change brings shows it.

@@ -1,28 +1,38 @@
 // Putting the layer's client-area pixels on the window.
 //
-// A frame (0x00RRGGBB rows) is copied straight from the framebuffer into
-// SDL's window surface, which on X11 is a shared-memory image, and pushed
-// to the screen: one copy, the least SDL's surface allows. The surface
-// keeps the frame, so the next present copies and puts only the part the
-// layer says has changed, as long as the surface is the one the last
-// frame went into, at the same size, and the frame is the same buffer;
-// otherwise (the first frame, a resize, a surface SDL has made anew, a
-// present that did not complete) the whole frame goes. On Wayland SDL's
-// surface is drawn through a streaming texture: SDL updates only the
-// part put and then draws the whole texture, so the same holds there.
-// When the window system has lost what was on screen the surface is
-// pushed again at once, before the program gets round to painting anew; a
-// surface SDL has made anew since holds nothing of ours, and then the
-// paint that follows shows the frame. When the window's real size differs
-// from the frame's for a moment (a resize the layer has not heard of yet),
-// only the part both share is drawn. A window SDL gives no surface for,
-// or whose surface cannot be put on the screen, ends the run with one line
-// and exit code 4: a blank window is never taken for a shown one. No
-// scaling, no vertical sync.
+// On X11 with shared memory the framebuffer's pixels are themselves
+// shared-memory images that the X server reads (x11_shm_image.h): the
+// presenter hands out that memory for the window's framebuffer, a present
+// puts the changed part from there with no copy at all, and SDL's window
+// surface is not asked for. Otherwise (another driver, no MIT-SHM, a size
+// no segment can be had for) a frame (0x00RRGGBB rows) is copied straight
+// from the framebuffer into SDL's window surface, which on X11 is a
+// shared-memory image, and pushed to the screen: one copy, the least SDL's
+// surface allows.
+//
+// Either way the window keeps the frame, so the next present puts (and
+// copies) only the part the layer says has changed, as long as the frame
+// is the same buffer as the last one and, when copied, the surface is the
+// one the last frame went into, at the same size; otherwise (the first
+// frame, a resize, a surface SDL has made anew, a present that did not
+// complete) the whole frame goes. On Wayland SDL's surface is drawn
+// through a streaming texture: SDL updates only the part put and then
+// draws the whole texture, so the same holds there. When the window
+// system has lost what was on screen the frame is put again at once, from
+// the framebuffer's memory or SDL's surface, before the program gets round
+// to painting anew; a surface SDL has made anew since holds nothing of
+// ours, and then the paint that follows shows the frame. When the window's
+// real size differs from the frame's for a moment (a resize the layer has
+// not heard of yet), only the part both share is drawn. A window SDL gives
+// no surface for, or whose surface cannot be put on the screen, ends the
+// run with one line and exit code 4: a blank window is never taken for a
+// shown one. No scaling, no vertical sync.
 #pragma once
 
 #include <cstddef>
+#include <memory>
 
+#include "core/pixel_memory.h"
 #include "raster/canvas.h"
 
 struct SDL_Surface;
@@ -34,16 +44,42 @@ namespace platform::sdl2 {
 // table).
 constexpr int kCannotShow = 4;
 
+class X11SharedImages;
+
 class Presenter {
   public:
+    Presenter() = default;
+    ~Presenter();
+    Presenter(const Presenter&) = delete;
+    Presenter& operator=(const Presenter&) = delete;
+
+    // Memory for `window`'s framebuffer that presents put on the window
+    // as it is; an empty source where frames are copied (every driver but
+    // X11 with shared memory and our pixel layout).
+    PixelSource pixelSource(SDL_Window* window);
     // `changed` is the part of `frame` that may differ from the frame
     // presented before.
     void present(SDL_Window* window, raster::Canvas frame, raster::Canvas changed);
     // Shows the last frame again; nothing before the first.
     void presentAgain(SDL_Window* window);
 
+    // True when the last present put the frame from the framebuffer's own
+    // memory, with no copy.
+    bool presentedWithoutCopy() const { return sharedFrame_.pixels != nullptr; }
+
   private:
     bool holdsLastFrame(const SDL_Surface* surface, raster::Canvas frame) const;
+    void presentShared(SDL_Window* window, raster::Canvas frame, raster::Canvas changed);
+    void presentCopy(SDL_Window* window, raster::Canvas frame, raster::Canvas changed);
+
+    // The images of the window's framebuffer; null where frames are copied.
+    std::shared_ptr<X11SharedImages> shared_;
+    // The frame last put from them, whole or in part; empty when the last
+    // present copied or did not complete.
+    raster::Canvas sharedFrame_;
+    // Whether SDL has made a window surface since a frame last went
+    // straight from the framebuffer.
+    bool surfaceMade_ = false;
 
     // The surface the last frame went into (marked with this presenter in
     // its user data), its size then, and the frame.

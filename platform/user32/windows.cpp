@@ -82,6 +82,11 @@ HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindow
     if (first) {
         created.ownsBackendWindow =
             state.backend->createWindow(utf8FromCp1250(created.caption), client);
+        // Where the backend shows pixels from memory of its own, the
+        // framebuffer moves into it before anything is drawn.
+        if (created.ownsBackendWindow)
+            if (PixelSource source = state.backend->pixelSource())
+                created.framebuffer.usePixelsFrom(std::move(source));
         // The class's icon is the window's, where the window system shows one.
         if (created.ownsBackendWindow && isApplicationIcon(classIcon))
             state.backend->setIcon(applicationIconImages());

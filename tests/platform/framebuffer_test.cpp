@@ -26,6 +26,35 @@ void paintAll(Framebuffer& framebuffer, raster::Pixel round) {
         for (int x = 0; x < canvas.width; ++x) canvas.row(y)[x] = round << 20 | y << 10 | x;
 }
 
+// Memory from a source, as a backend hands it out: filled with rubbish,
+// and none at all for a width of 50 (as a segment too large is refused),
+// where the framebuffer goes back to the heap.
+class RubbishSource {
+  public:
+    PixelSource source() {
+        return [this](int width, int height) -> std::unique_ptr<PixelMemory> {
+            last_ = nullptr;
+            if (width == 50) return nullptr;
+            auto memory = std::make_unique<Rubbish>(static_cast<std::size_t>(width) * height);
+            last_ = memory->pixels();
+            return memory;
+        };
+    }
+    // The memory handed out last, or null when the last was refused.
+    const raster::Pixel* last() const { return last_; }
+
+  private:
+    class Rubbish final : public PixelMemory {
+      public:
+        explicit Rubbish(std::size_t count) : pixels_(count, 0xDEADBEEF) {}
+        raster::Pixel* pixels() override { return pixels_.data(); }
+
+      private:
+        std::vector<raster::Pixel> pixels_;
+    };
+    const raster::Pixel* last_ = nullptr;
+};
+
 TEST(Framebuffer, AResizeKeepsTheSharedPixelsAndWhitensTheRest) {
     struct Size {
         int width, height;
@@ -34,26 +63,59 @@ TEST(Framebuffer, AResizeKeepsTheSharedPixelsAndWhitensTheRest) {
     // to nothing in one direction, and back up from there.
     const Size sizes[] = {{300, 200}, {299, 200}, {300, 210}, {40, 30},  {0, 30},
                           {50, 40},   {50, 0},    {120, 90},  {10, 400}, {600, 5}};
-    Framebuffer framebuffer;
-    raster::Pixel round = 0;
-    for (const Size size : sizes) {
-        SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
-        const int oldWidth = framebuffer.width();
-        const int oldHeight = framebuffer.height();
-        framebuffer.resize(size.width, size.height);
-        ASSERT_EQ(framebuffer.width(), size.width);
-        ASSERT_EQ(framebuffer.height(), size.height);
-        const raster::Canvas canvas = framebuffer.canvas();
-        for (int y = 0; y < size.height; ++y) {
-            for (int x = 0; x < size.width; ++x) {
-                const bool shared = x < oldWidth && y < oldHeight;
-                const raster::Pixel expected =
-                    shared ? (round << 20 | static_cast<raster::Pixel>(y) << 10 | x) : kWhite;
-                ASSERT_EQ(canvas.row(y)[x], expected) << x << ", " << y;
+    for (const bool fromSource : {false, true}) {
+        SCOPED_TRACE(fromSource ? "memory from a source" : "memory from the heap");
+        Framebuffer framebuffer;
+        RubbishSource source;
+        if (fromSource) framebuffer.usePixelsFrom(source.source());
+        raster::Pixel round = 0;
+        for (const Size size : sizes) {
+            SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
+            const int oldWidth = framebuffer.width();
+            const int oldHeight = framebuffer.height();
+            framebuffer.resize(size.width, size.height);
+            ASSERT_EQ(framebuffer.width(), size.width);
+            ASSERT_EQ(framebuffer.height(), size.height);
+            const raster::Canvas canvas = framebuffer.canvas();
+            if (fromSource && size.width * size.height > 0 && source.last()) {
+                EXPECT_EQ(canvas.pixels, source.last());
             }
+            for (int y = 0; y < size.height; ++y) {
+                for (int x = 0; x < size.width; ++x) {
+                    const bool shared = x < oldWidth && y < oldHeight;
+                    const raster::Pixel expected =
+                        shared ? (round << 20 | static_cast<raster::Pixel>(y) << 10 | x) : kWhite;
+                    ASSERT_EQ(canvas.row(y)[x], expected) << x << ", " << y;
+                }
+            }
+            paintAll(framebuffer, ++round);
         }
-        paintAll(framebuffer, ++round);
     }
+}
+
+// Memory from a source given after the first resize, as the window's is:
+// the pixels move into it as they are, and since no present has shown
+// that memory yet, views of the old one are stale and all of it counts as
+// changed.
+TEST(Framebuffer, PixelsMovedIntoASourcesMemoryStayAndCountAsChanged) {
+    Framebuffer framebuffer;
+    framebuffer.resize(64, 48);
+    framebuffer.fillAll(kWhite);
+    paintAll(framebuffer, 3);
+    static_cast<void>(framebuffer.takeChanged());
+    const std::uint64_t generation = framebuffer.generation();
+    RubbishSource source;
+    framebuffer.usePixelsFrom(source.source());
+    const raster::Canvas canvas = framebuffer.canvas();
+    ASSERT_EQ(canvas.pixels, source.last());
+    EXPECT_NE(framebuffer.generation(), generation);
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x)
+            ASSERT_EQ(canvas.row(y)[x], 3u << 20 | static_cast<raster::Pixel>(y) << 10 | x)
+                << x << ", " << y;
+    const raster::Canvas changed = framebuffer.takeChanged();
+    EXPECT_EQ(changed.width, 64);
+    EXPECT_EQ(changed.height, 48);
 }
 
 // A screen as a backend that trusts the changed part would keep it: the

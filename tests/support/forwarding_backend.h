@@ -32,6 +32,7 @@ class ForwardingBackend : public platform::Backend {
     void present(raster::Canvas frame, raster::Canvas changed) override {
         inner_->present(frame, changed);
     }
+    platform::PixelSource pixelSource() override { return inner_->pixelSource(); }
     void setIcon(const std::vector<platform::IconImage>& sizes) override { inner_->setIcon(sizes); }
     void messageBox(const std::string& caption, const std::string& text,
                     std::uint32_t type) override {

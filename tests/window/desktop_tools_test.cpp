@@ -173,11 +173,12 @@ TEST_F(DesktopTest, AResizeStormGivesTheMemoryBackWhenTheWindowShrinks) {
                   0);
         const double frame = step.width * step.height * kPerPixel;
         if (frame > kNear) {
-            // The framebuffer and SDL's surface, into which the presenter
-            // copies the frame, at least.
+            // The framebuffer at least, less the first frame's, which has
+            // gone (on Xvfb the X server reads the frame from the
+            // framebuffer's own memory, so there is no second copy).
             EXPECT_TRUE(eventually([&] {
                 peak = std::max(peak, residentMegabytes(program.pid()));
-                return peak >= start + 1.5 * frame;
+                return peak >= start + 0.9 * frame;
             })) << "peak "
                 << peak << " MB from " << start << " MB";
         } else {

@@ -128,13 +128,14 @@ std::vector<std::string> cleanEnvironment(const std::vector<std::string>& extra)
 }
 
 XServer::XServer(Manager manager, const std::filesystem::path& dir,
-                 const std::filesystem::path& authority) {
+                 const std::filesystem::path& authority, const std::vector<std::string>& options) {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) return;
     std::vector<std::string> command{"Xvfb",      "-displayfd",  std::to_string(kDisplayFd),
                                      "-nolisten", "tcp",         "-screen",
                                      "0",         "1280x1024x24"};
     if (!authority.empty()) command.insert(command.end(), {"-auth", authority.string()});
+    command.insert(command.end(), options.begin(), options.end());
     // Xvfb starts afresh whenever its last client leaves, the pointer back
     // in the middle of the screen: what one tool did must last until the
     // next one connects.

@@ -65,9 +65,11 @@ class XServer {
   public:
     enum class Manager { None, Evilwm };
     // With `authority`, a file of xauth's, the server lets in only clients
-    // that show one of its cookies.
+    // that show one of its cookies. `options` go to Xvfb as they are
+    // ("-extension", "MIT-SHM" turns shared memory off, say).
     XServer(Manager manager, const std::filesystem::path& dir,
-            const std::filesystem::path& authority = {});
+            const std::filesystem::path& authority = {},
+            const std::vector<std::string>& options = {});
     ~XServer();
 
     // ":N"; empty when the server did not start.
