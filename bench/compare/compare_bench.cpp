@@ -30,12 +30,12 @@
 #include <string>
 #include <vector>
 
+#include "grid_segments.h"
 #include "raster/bezier.h"
 #include "raster/canvas.h"
 #include "raster/line.h"
 #include "raster/polygon_fill.h"
 #include "raster/wide_stroke.h"
-#include "grid_segments.h"
 #include "ratio_reporter.h"
 
 #if COMPARE_WITH_SDL2
@@ -91,7 +91,8 @@ using bench::Segment;
 const std::vector<std::vector<Segment>>& gridFrames() {
     static const std::vector<std::vector<Segment>> frames = [] {
         std::vector<std::vector<Segment>> all;
-        for (int k = 0; k < kAngles; ++k) all.push_back(bench::turnedGridSegments(angleAt(k), 392, 280));
+        for (int k = 0; k < kAngles; ++k)
+            all.push_back(bench::turnedGridSegments(angleAt(k), 392, 280));
         return all;
     }();
     return frames;

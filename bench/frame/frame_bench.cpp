@@ -94,15 +94,15 @@ std::vector<POINT> pointsOf(const GridConstants& constants) {
     return points;
 }
 
-const GridProgram kGridspinProgram = {
-    &kGridspin, &flatGridScene, [] { return sumOfPoints<rotatingGridTransform>(kGridspin); },
-    [] { return pointsOf<rotatingGridTransform>(kGridspin); }};
-const GridProgram kMeshtiltProgram = {
-    &kMeshtilt, &turnedGridScene, [] { return sumOfPoints<tiltingGridTransform>(kMeshtilt); },
-    [] { return pointsOf<tiltingGridTransform>(kMeshtilt); }};
-const GridProgram kWavetiltProgram = {
-    &kWavetilt, &turnedGridScene, [] { return sumOfPoints<waveGridTransform>(kWavetilt); },
-    [] { return pointsOf<waveGridTransform>(kWavetilt); }};
+const GridProgram kGridspinProgram = {&kGridspin, &flatGridScene,
+                                      [] { return sumOfPoints<rotatingGridTransform>(kGridspin); },
+                                      [] { return pointsOf<rotatingGridTransform>(kGridspin); }};
+const GridProgram kMeshtiltProgram = {&kMeshtilt, &turnedGridScene,
+                                      [] { return sumOfPoints<tiltingGridTransform>(kMeshtilt); },
+                                      [] { return pointsOf<tiltingGridTransform>(kMeshtilt); }};
+const GridProgram kWavetiltProgram = {&kWavetilt, &turnedGridScene,
+                                      [] { return sumOfPoints<waveGridTransform>(kWavetilt); },
+                                      [] { return pointsOf<waveGridTransform>(kWavetilt); }};
 
 void pointsAlone(benchmark::State& state, const GridProgram& program) {
     int frame = 0;
@@ -127,9 +127,9 @@ class BenchWindow {
         description.hbrBackground = background;
         description.lpszClassName = "FrameBench";
         RegisterClassA(&description);
-        window_ = CreateWindowExA(0, "FrameBench", "", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
-                                  CW_USEDEFAULT, outerWidth, outerHeight, nullptr, nullptr,
-                                  nullptr, nullptr);
+        window_ =
+            CreateWindowExA(0, "FrameBench", "", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
+                            outerWidth, outerHeight, nullptr, nullptr, nullptr, nullptr);
         ShowWindow(window_, SW_SHOWNORMAL);
     }
     ~BenchWindow() {
@@ -168,9 +168,8 @@ HBRUSH white() {
 
 void wholePaint(benchmark::State& state, const GridProgram& program) {
     useGridConstants(*program.constants);
-    paintRepeatedly(
-        state, *program.scene, 800, white(), 600,
-        [](int index) { angle = angleAt(index); });
+    paintRepeatedly(state, *program.scene, 800, white(), 600,
+                    [](int index) { angle = angleAt(index); });
     const int n = program.constants->gridSize;
     state.SetItemsProcessed(state.iterations() * 2 * n * (n + 1));
 }
@@ -195,9 +194,8 @@ void drawingAlone(benchmark::State& state, const GridProgram& program) {
         prepareGrid(*program.constants, k);
         replayFrames.push_back(program.devicePoints());
     }
-    paintRepeatedly(
-        state, replayScene, 800, white(), 600,
-        [](int index) { replayed = &replayFrames[index]; });
+    paintRepeatedly(state, replayScene, 800, white(), 600,
+                    [](int index) { replayed = &replayFrames[index]; });
     const int n = program.constants->gridSize;
     state.SetItemsProcessed(state.iterations() * 2 * n * (n + 1));
 }
@@ -321,9 +319,8 @@ void cloverFloor(benchmark::State& state) {
 // before drew.
 void wholePaintLarge(benchmark::State& state) {
     useGridConstants(kGridspin);
-    paintRepeatedly(
-        state, flatGridScene, 3840 + 16, white(), 2160 + 39,
-        [](int index) { angle = angleAt(index); });
+    paintRepeatedly(state, flatGridScene, 3840 + 16, white(), 2160 + 39,
+                    [](int index) { angle = angleAt(index); });
 }
 
 // The sweep's cost as the grid grows: N = 15, 50, 100, 200 cells a side.
@@ -331,9 +328,8 @@ void sweepScaling(benchmark::State& state) {
     static GridConstants constants;
     constants = {static_cast<int>(state.range(0)), 200, 0.01f, rotatingGridTransform};
     useGridConstants(constants);
-    paintRepeatedly(
-        state, flatGridScene, 800, white(), 600,
-        [](int index) { angle = angleAt(index); });
+    paintRepeatedly(state, flatGridScene, 800, white(), 600,
+                    [](int index) { angle = angleAt(index); });
     state.SetItemsProcessed(state.iterations() * 2 * constants.gridSize * (constants.gridSize + 1));
 }
 
@@ -375,8 +371,7 @@ void printRatios(const bench::RatioReporter& report) {
     for (const char* program : {"gridspin", "meshtilt", "wavetilt"}) {
         const std::string p = program;
         paint.push_back(bench::RatioReporter::line(
-            p, report.time("wholePaint/" + p),
-            report.sum({"gridFloor/" + p, "pointsAlone/" + p})));
+            p, report.time("wholePaint/" + p), report.sum({"gridFloor/" + p, "pointsAlone/" + p})));
         drawing.push_back(
             report.ratio(p + ", drawing / floor", "drawingAlone/" + p, "gridFloor/" + p));
         drawing.push_back(

@@ -42,14 +42,13 @@
 
 #include "gdi32/framebuffer.h"
 #include "grid_segments.h"
-#include "ratio_reporter.h"
 #include "raster/line.h"
+#include "ratio_reporter.h"
 #include "sdl2/sdl2_presenter.h"
 #include "sdl2/sdl2_video.h"
 #include "sdl2/sdl2_window.h"
 
 namespace {
-
 
 constexpr platform::ClientSize kClient{784, 561};
 // gridspin turns its grid by 0.01 a tick; the grid looks the same after a
@@ -62,7 +61,9 @@ using bench::Segment;
 const std::vector<std::vector<Segment>>& gridFrames() {
     static const std::vector<std::vector<Segment>> frames = [] {
         std::vector<std::vector<Segment>> all;
-        for (int k = 0; k < kAngles; ++k) all.push_back(bench::turnedGridSegments(0.7f + kTurn * k, kClient.width / 2, kClient.height / 2));
+        for (int k = 0; k < kAngles; ++k)
+            all.push_back(
+                bench::turnedGridSegments(0.7f + kTurn * k, kClient.width / 2, kClient.height / 2));
         return all;
     }();
     return frames;

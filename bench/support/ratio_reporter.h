@@ -66,8 +66,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
         return text;
     }
 
-    std::string ratio(const std::string& label, const std::string& a,
-                      const std::string& b) const {
+    std::string ratio(const std::string& label, const std::string& a, const std::string& b) const {
         return line(label, time(a), time(b));
     }
 

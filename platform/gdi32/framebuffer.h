@@ -264,9 +264,7 @@ class Framebuffer {
     }
 
     // Adds the drawn box to what has changed since the last answer.
-    void addDrawnToChanged() {
-        changed_.include(drawn_);
-    }
+    void addDrawnToChanged() { changed_.include(drawn_); }
 
     PixelSource source_;  // empty: the heap
     std::unique_ptr<PixelMemory> memory_;

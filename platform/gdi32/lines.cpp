@@ -51,10 +51,9 @@ namespace {
     // Everything a pen of this width can light lies within half its width
     // of the segment's box.
     const std::int64_t reach = std::int64_t{pen.width} / 2 + 1;
-    context->target->noteDrawn(std::int64_t{std::min(from.x, to.x)} - reach,
-                               std::int64_t{std::min(from.y, to.y)} - reach,
-                               std::int64_t{std::max(from.x, to.x)} + reach,
-                               std::int64_t{std::max(from.y, to.y)} + reach);
+    context->target->noteDrawn(
+        std::int64_t{std::min(from.x, to.x)} - reach, std::int64_t{std::min(from.y, to.y)} - reach,
+        std::int64_t{std::max(from.x, to.x)} + reach, std::int64_t{std::max(from.y, to.y)} + reach);
     return call.result(TRUE);
 }
 
@@ -80,8 +79,7 @@ BOOL WINAPI MoveToEx(HDC hdc, int x, int y, LPPOINT lppt) {
 
 BOOL WINAPI LineTo(HDC hdc, int x, int y) {
     gdi::DeviceContext* context = forShortRoad(hdc, Operation::LineTo);
-    if (context && context->thinPen &&
-        context->canvasGeneration == context->target->generation()) {
+    if (context && context->thinPen && context->canvasGeneration == context->target->generation()) {
         const raster::Canvas& canvas = context->canvas;
         const POINT from = context->position;
         if (canvas.contains(from.x, from.y) && canvas.contains(x, y)) {

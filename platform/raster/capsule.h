@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <span>
 #include <vector>
 
 #include "raster/canvas.h"
@@ -172,7 +173,6 @@ struct ColumnRange {
     int end;
 };
 
-
 // Only the part of the segment within the pen's reach of the 32-bit range,
 // where every canvas lies, is kept: that keeps the arithmetic of the rest far
 // from overflow. The cut must not depend on the canvas. It moves the ends by
@@ -183,8 +183,8 @@ struct ColumnRange {
 // whole one. Segments with 32-bit ends, all that device contexts draw, are
 // never cut. Returns whether a capsule was added, so that the next segment
 // knows whether the joint's disc is there already.
-inline bool addCapsule(std::vector<Capsule>& capsules, Canvas canvas, PointD a, PointD b, double radius,
-                bool discAtA) {
+inline bool addCapsule(std::vector<Capsule>& capsules, Canvas canvas, PointD a, PointD b,
+                       double radius, bool discAtA) {
     if (!isFinite(a) || !isFinite(b)) return false;
     constexpr double kLow = std::numeric_limits<std::int32_t>::min();
     constexpr double kHigh = std::numeric_limits<std::int32_t>::max();
@@ -194,6 +194,21 @@ inline bool addCapsule(std::vector<Capsule>& capsules, Canvas canvas, PointD a, 
     capsule.discAtA = discAtA;
     if (capsule.firstRow < capsule.endRow) capsules.push_back(capsule);
     return true;
+}
+
+// The capsules of every segment of `contours` (with the closing one of a
+// closed contour), in the outline's order; only the first capsule of each
+// run of joined segments has its own disc at its start.
+inline void addCapsules(std::vector<Capsule>& capsules, Canvas canvas,
+                        std::span<const Contour> contours, double radius) {
+    for (const Contour& contour : contours) {
+        const std::vector<PointD>& points = contour.points;
+        bool jointDone = false;
+        for (std::size_t i = 1; i < points.size(); ++i)
+            jointDone = addCapsule(capsules, canvas, points[i - 1], points[i], radius, !jointDone);
+        if (contour.closed && points.size() > 1)
+            addCapsule(capsules, canvas, points.back(), points.front(), radius, !jointDone);
+    }
 }
 
 }  // namespace raster::stroking

@@ -145,14 +145,7 @@ void strokeWide(Canvas canvas, std::span<const Contour> contours, double width, 
     thread_local Scratch scratch;
     std::vector<Capsule>& capsules = scratch.capsules;
     capsules.clear();
-    for (const Contour& contour : contours) {
-        const std::vector<PointD>& points = contour.points;
-        bool jointDone = false;
-        for (std::size_t i = 1; i < points.size(); ++i)
-            jointDone = addCapsule(capsules, canvas, points[i - 1], points[i], radius, !jointDone);
-        if (contour.closed && points.size() > 1)
-            addCapsule(capsules, canvas, points.back(), points.front(), radius, !jointDone);
-    }
+    addCapsules(capsules, canvas, contours, radius);
     if (capsules.empty()) return;
 
     int top = canvas.bottom(), bottom = canvas.top;

@@ -111,7 +111,8 @@ HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindow
                          lpWindowName,
                          lpClassName,
                          dwExStyle};
-    const LRESULT accepted = sendMessage(created, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&create));
+    const LRESULT accepted =
+        sendMessage(created, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&create));
     if (!created.alive) return call.result(HWND{});
     if (!accepted) {
         sendMessage(created, WM_NCDESTROY, 0, 0);

@@ -82,8 +82,8 @@ TEST_F(Windows, AWindowDestroyedWhileBeingCreatedGetsNoMoreAndIsNull) {
             }
             return std::nullopt;
         };
-        EXPECT_EQ(CreateWindowExA(0, kClassName, "Test", c.style, CW_USEDEFAULT, CW_USEDEFAULT,
-                                  800, 600, nullptr, nullptr, nullptr, nullptr),
+        EXPECT_EQ(CreateWindowExA(0, kClassName, "Test", c.style, CW_USEDEFAULT, CW_USEDEFAULT, 800,
+                                  600, nullptr, nullptr, nullptr, nullptr),
                   nullptr);
         EXPECT_EQ(receivedMessages(), c.expected);
         handler() = nullptr;

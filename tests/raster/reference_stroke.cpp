@@ -24,14 +24,7 @@ void strokeWide(Canvas canvas, std::span<const Contour> contours, double width, 
     const double radius = width / 2;
 
     std::vector<Capsule> capsules;
-    for (const Contour& contour : contours) {
-        const std::vector<PointD>& points = contour.points;
-        bool jointDone = false;
-        for (std::size_t i = 1; i < points.size(); ++i)
-            jointDone = addCapsule(capsules, canvas, points[i - 1], points[i], radius, !jointDone);
-        if (contour.closed && points.size() > 1)
-            addCapsule(capsules, canvas, points.back(), points.front(), radius, !jointDone);
-    }
+    addCapsules(capsules, canvas, contours, radius);
     if (capsules.empty()) return;
     std::sort(capsules.begin(), capsules.end(),
               [](const Capsule& p, const Capsule& q) { return p.firstRow < q.firstRow; });
