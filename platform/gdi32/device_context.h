@@ -28,7 +28,7 @@ struct DeviceContext {
     Framebuffer* target = nullptr;
     HGDIOBJ pen = nullptr;
     HGDIOBJ brush = nullptr;
-    // What `pen` stands for, kept beside it for the lines: a pen never
+    // What `pen` stands for, kept beside it for drawing: a pen never
     // changes, and one that is selected cannot be deleted. A one-pixel pen
     // that draws is the grids' pen, for which LineTo has a short road.
     Pen penValue;

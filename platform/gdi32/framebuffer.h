@@ -120,23 +120,6 @@ class Framebuffer {
         drawn_.include(Box{left, top, right, bottom});
     }
 
-    // A one-pixel line with both ends inside the buffer changes pixels only
-    // inside its ends' box. It is noted by marking its ends' rows and
-    // columns: stores alone, where growing the box at once would make each
-    // of a grid's thousands of lines wait for the one before it. The marks
-    // join the box before anything reads it.
-    void noteLineDrawn(int x0, int y0, int x1, int y1) {
-        // Both rows of marks are found before the first store, which could
-        // otherwise (being bytes) have changed where the second one is.
-        std::uint8_t* const columns = columnMarks_.data();
-        std::uint8_t* const rows = rowMarks_.data();
-        columns[x0] = 1;
-        columns[x1] = 1;
-        rows[y0] = 1;
-        rows[y1] = 1;
-        marked_ = true;
-    }
-
     // A one-pixel line with both ends inside `view` (a view of this buffer),
     // to be drawn in `colour`. Such lines are queued and drawn together, so
     // that the program's own arithmetic between two of them runs on
@@ -242,6 +225,22 @@ class Framebuffer {
             bottom = std::max(bottom, other.bottom);
         }
     };
+
+    // A queued line changes pixels only inside its ends' box. It is noted
+    // by marking its ends' rows and columns: stores alone, where growing the
+    // box at once would make each of a grid's thousands of lines wait for
+    // the one before it. The marks join the box before anything reads it.
+    void noteLineDrawn(int x0, int y0, int x1, int y1) {
+        // Both rows of marks are found before the first store, which could
+        // otherwise (being bytes) have changed where the second one is.
+        std::uint8_t* const columns = columnMarks_.data();
+        std::uint8_t* const rows = rowMarks_.data();
+        columns[x0] = 1;
+        columns[x1] = 1;
+        rows[y0] = 1;
+        rows[y1] = 1;
+        marked_ = true;
+    }
 
     // The box from the first to the last marked row and column joins the
     // drawn box, and the marks are cleared.

@@ -137,10 +137,9 @@ BOOL WINAPI PolyBezier(HDC hdc, const POINT* apt, DWORD cpt) {
         path->figures.push_back(std::move(figure));
         return call.result(TRUE);
     }
-    if (const gdi::Pen* pen = gdi::findPen(context->pen)) {
-        gdi::strokeFigures(gdi::drawingCanvas(*context), *pen, std::span(&figure, 1));
-        gdi::noteFiguresDrawn(*context, std::span(&figure, 1), std::int64_t{pen->width} / 2 + 1);
-    }
+    const gdi::Pen& pen = context->penValue;
+    gdi::strokeFigures(gdi::drawingCanvas(*context), pen, std::span(&figure, 1));
+    gdi::noteFiguresDrawn(*context, std::span(&figure, 1), std::int64_t{pen.width} / 2 + 1);
     return call.result(TRUE);
 }
 
@@ -159,13 +158,13 @@ BOOL WINAPI StrokeAndFillPath(HDC hdc) {
     // The fill first and the stroke on top: pixels under the stroke take
     // the pen's colour, the rest of the inside the brush's.
     const gdi::Brush* brush = gdi::findBrush(context->brush);
-    const gdi::Pen* pen = gdi::findPen(context->pen);
+    const gdi::Pen& pen = context->penValue;
     if (brush && !brush->hollow)
         raster::fillPolygon(
             gdi::drawingCanvas(*context), figures,
             context->fillMode == WINDING ? raster::FillRule::NonZero : raster::FillRule::EvenOdd,
             raster::pixelFromColorref(brush->colour));
-    if (pen) gdi::strokeFigures(gdi::drawingCanvas(*context), *pen, figures);
-    gdi::noteFiguresDrawn(*context, figures, pen ? std::int64_t{pen->width} / 2 + 1 : 1);
+    gdi::strokeFigures(gdi::drawingCanvas(*context), pen, figures);
+    gdi::noteFiguresDrawn(*context, figures, std::int64_t{pen.width} / 2 + 1);
     return call.result(TRUE);
 }
