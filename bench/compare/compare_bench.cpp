@@ -89,12 +89,8 @@ constexpr Pixel kBlack = 0x000000;
 using bench::Segment;
 
 const std::vector<std::vector<Segment>>& gridFrames() {
-    static const std::vector<std::vector<Segment>> frames = [] {
-        std::vector<std::vector<Segment>> all;
-        for (int k = 0; k < kAngles; ++k)
-            all.push_back(bench::turnedGridSegments(angleAt(k), 392, 280));
-        return all;
-    }();
+    static const std::vector<std::vector<Segment>> frames =
+        bench::turnedGridFrames(kAngles, angleAt, 392, 280);
     return frames;
 }
 

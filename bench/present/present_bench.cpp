@@ -59,13 +59,8 @@ constexpr float kTurn = 0.01f;
 using bench::Segment;
 
 const std::vector<std::vector<Segment>>& gridFrames() {
-    static const std::vector<std::vector<Segment>> frames = [] {
-        std::vector<std::vector<Segment>> all;
-        for (int k = 0; k < kAngles; ++k)
-            all.push_back(
-                bench::turnedGridSegments(0.7f + kTurn * k, kClient.width / 2, kClient.height / 2));
-        return all;
-    }();
+    static const std::vector<std::vector<Segment>> frames = bench::turnedGridFrames(
+        kAngles, [](int k) { return 0.7f + kTurn * k; }, kClient.width / 2, kClient.height / 2);
     return frames;
 }
 

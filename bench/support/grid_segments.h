@@ -41,4 +41,15 @@ inline std::vector<Segment> turnedGridSegments(double angle, int centerX, int ce
     return segments;
 }
 
+// The segments of `count` frames about (centerX, centerY), frame k turned
+// by angleOf(k).
+template <typename AngleOf>
+std::vector<std::vector<Segment>> turnedGridFrames(int count, AngleOf angleOf, int centerX,
+                                                   int centerY) {
+    std::vector<std::vector<Segment>> frames;
+    for (int k = 0; k < count; ++k)
+        frames.push_back(turnedGridSegments(angleOf(k), centerX, centerY));
+    return frames;
+}
+
 }  // namespace bench
