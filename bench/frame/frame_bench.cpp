@@ -50,23 +50,23 @@ void prepareGrid(const GridConstants& constants, int index) {
     centerY = 280.0f;
 }
 
-// The sweep's points in its order, each handed to `visit` with whether it
-// ends a segment: the evaluations of the sweep, with `Transform` as
+// The sweep's points in its order (a segment's start, then its end), each
+// handed to `visit`: the evaluations of the sweep, with `Transform` as
 // visible to the compiler as the sweep makes the programs' own transforms.
 template <void (*Transform)(ModelPoint&), typename Visit>
 void forEachSweepPoint(const GridConstants& constants, Visit visit) {
     const int n = constants.gridSize;
-    const auto point = [&](float x, float y, bool lineTo) {
+    const auto point = [&](float x, float y) {
         ModelPoint p{x, y, 0.0f};
         Transform(p);
-        visit(projectPoint(p, constants.scale, centerX, centerY), lineTo);
+        visit(projectPoint(p, constants.scale, centerX, centerY));
     };
     for (int i = 0; i <= n; ++i)
         for (int j = 0; j < n; ++j) {
-            point(gridX(j, gridStep), gridY(i, gridStep), false);
-            point(gridX(j + 1, gridStep), gridY(i, gridStep), true);
-            point(gridX(i, gridStep), gridY(j, gridStep), false);
-            point(gridX(i, gridStep), gridY(j + 1, gridStep), true);
+            point(gridX(j, gridStep), gridY(i, gridStep));
+            point(gridX(j + 1, gridStep), gridY(i, gridStep));
+            point(gridX(i, gridStep), gridY(j, gridStep));
+            point(gridX(i, gridStep), gridY(j + 1, gridStep));
         }
 }
 
@@ -83,14 +83,14 @@ struct GridProgram {
 template <void (*Transform)(ModelPoint&)>
 long sumOfPoints(const GridConstants& constants) {
     long sum = 0;
-    forEachSweepPoint<Transform>(constants, [&](POINT p, bool) { sum += p.x + p.y; });
+    forEachSweepPoint<Transform>(constants, [&](POINT p) { sum += p.x + p.y; });
     return sum;
 }
 
 template <void (*Transform)(ModelPoint&)>
 std::vector<POINT> pointsOf(const GridConstants& constants) {
     std::vector<POINT> points;
-    forEachSweepPoint<Transform>(constants, [&](POINT p, bool) { points.push_back(p); });
+    forEachSweepPoint<Transform>(constants, [&](POINT p) { points.push_back(p); });
     return points;
 }
 
@@ -162,14 +162,18 @@ void paintRepeatedly(benchmark::State& state, const SceneActions& scene, int out
     }
 }
 
+// A grid scene's k-th frame.
+void setGridAngle(int index) {
+    angle = angleAt(index);
+}
+
 HBRUSH white() {
     return (HBRUSH)GetStockObject(WHITE_BRUSH);
 }
 
 void wholePaint(benchmark::State& state, const GridProgram& program) {
     useGridConstants(*program.constants);
-    paintRepeatedly(state, *program.scene, 800, white(), 600,
-                    [](int index) { angle = angleAt(index); });
+    paintRepeatedly(state, *program.scene, 800, white(), 600, setGridAngle);
     const int n = program.constants->gridSize;
     state.SetItemsProcessed(state.iterations() * 2 * n * (n + 1));
 }
@@ -278,7 +282,8 @@ void floorOf(benchmark::State& state, const FloorFrames& floor) {
         const FloorFrame& frame = floor.frames[k++ % kAngles];
         raster::fillRect(canvas, 0, 0, floor.width, floor.height, floor.background);
         for (const Run& run : frame.longRuns)
-            std::fill_n(pixels.data() + run.offset, run.length, run.colour);
+            raster::fillSpan(pixels.data(), static_cast<int>(run.offset),
+                             static_cast<int>(run.offset + run.length), run.colour);
         for (const Lit& lit : frame.pixels) pixels[lit.offset] = lit.colour;
         benchmark::ClobberMemory();
     }
@@ -289,9 +294,7 @@ void floorOf(benchmark::State& state, const FloorFrames& floor) {
 
 void gridFloor(benchmark::State& state, const GridProgram& program) {
     useGridConstants(*program.constants);
-    static FloorFrames frames;
-    frames = floorFrames(*program.scene, 800, white(), [](int index) { angle = angleAt(index); });
-    floorOf(state, frames);
+    floorOf(state, floorFrames(*program.scene, 800, white(), setGridAngle));
 }
 
 // The clover: the turn, the projection, the path's fill and its 3-pixel
@@ -309,9 +312,7 @@ void cloverPaint(benchmark::State& state) {
 }
 
 void cloverFloor(benchmark::State& state) {
-    static FloorFrames frames;
-    frames = floorFrames(cloverScene, 600, cloverBackground(), setCloverFrame);
-    floorOf(state, frames);
+    floorOf(state, floorFrames(cloverScene, 600, cloverBackground(), setCloverFrame));
 }
 
 // A gridspin frame on a 3840 x 2160 client area: the grid is the same 400
@@ -319,8 +320,7 @@ void cloverFloor(benchmark::State& state) {
 // before drew.
 void wholePaintLarge(benchmark::State& state) {
     useGridConstants(kGridspin);
-    paintRepeatedly(state, flatGridScene, 3840 + 16, white(), 2160 + 39,
-                    [](int index) { angle = angleAt(index); });
+    paintRepeatedly(state, flatGridScene, 3840 + 16, white(), 2160 + 39, setGridAngle);
 }
 
 // The sweep's cost as the grid grows: N = 15, 50, 100, 200 cells a side.
@@ -328,8 +328,7 @@ void sweepScaling(benchmark::State& state) {
     static GridConstants constants;
     constants = {static_cast<int>(state.range(0)), 200, 0.01f, rotatingGridTransform};
     useGridConstants(constants);
-    paintRepeatedly(state, flatGridScene, 800, white(), 600,
-                    [](int index) { angle = angleAt(index); });
+    paintRepeatedly(state, flatGridScene, 800, white(), 600, setGridAngle);
     state.SetItemsProcessed(state.iterations() * 2 * constants.gridSize * (constants.gridSize + 1));
 }
 
