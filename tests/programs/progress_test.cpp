@@ -114,9 +114,12 @@ class Progress : public ::testing::Test {
 };
 
 TEST_F(Progress, ALongRunOnATerminalShowsItsProgressAndEndsWithTheTotal) {
-    // The run is held still for more than the line's second once its first
-    // frame is out, so that it is long enough however fast the machine is
-    // at the moment; the frames are captured only to show that moment.
+    // The run is held still for more than the line's second once its
+    // second frame is out, so that it is long enough however fast the
+    // machine is at the moment; the frames are captured only to show that
+    // moment. The first frame is painted before any tick, so the second is
+    // the first that shows a tick counted (held after the first, the line
+    // could truly say 0 ticks).
     const long long ticks = 20'000;
     auto held = settings(ticks);
     const fs::path captures = dir / "frames";
@@ -124,7 +127,7 @@ TEST_F(Progress, ALongRunOnATerminalShowsItsProgressAndEndsWithTheTotal) {
     held.erase("PLATFORM_RECORD");
     const TerminalRun run = runOnTerminal("meshtilt", held, {}, [&](pid_t pid) {
         const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!fs::exists(captures / "frame-000001.png") &&
+        while (!fs::exists(captures / "frame-000002.png") &&
                std::chrono::steady_clock::now() < limit)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         kill(pid, SIGSTOP);
