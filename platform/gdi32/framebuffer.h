@@ -129,24 +129,20 @@ class Framebuffer {
     // and when kMaxQueued are waiting. The line's box is noted at once.
     void queueLine(const raster::Canvas& view, raster::Pixel colour, raster::IntPoint from,
                    raster::IntPoint to) {
-        if (!queued_.empty() &&
-            (queued_.size() == kMaxQueued || colour != queueColour_ ||
-             view.pixels != queueView_.pixels || view.width != queueView_.width ||
-             view.height != queueView_.height))
-            drawQueuedLines();
-        if (queued_.empty()) {
-            queueView_ = view;
-            queueColour_ = colour;
+        if (queuedCount_ == 0 || queuedCount_ == kMaxQueued || colour != queueColour_ ||
+            view.pixels != queueView_.pixels || view.width != queueView_.width ||
+            view.height != queueView_.height) [[unlikely]] {
+            startQueue(view, colour, from, to);
+            return;
         }
-        queued_.push_back({from, to});
+        queued_[queuedCount_++] = {from, to};
         noteLineDrawn(from.x, from.y, to.x, to.y);
     }
 
     void drawQueuedLines() {
-        if (queued_.empty()) return;
-        for (const QueuedLine& line : queued_)
-            raster::drawLineInside(queueView_, line.from, line.to, queueColour_);
-        queued_.clear();
+        if (queuedCount_ == 0) return;
+        raster::drawLinesInside(queueView_, queued_.get(), queuedCount_, queueColour_);
+        queuedCount_ = 0;
     }
 
     // A fill of part of the buffer with `colour`: plain pixels stay plain
@@ -177,12 +173,20 @@ class Framebuffer {
     // Enough lines for a grid frame or two, few enough to stay in the cache.
     static constexpr std::size_t kMaxQueued = 8192;
 
-    struct QueuedLine {
-        raster::IntPoint from;
-        raster::IntPoint to;
-    };
-
     raster::Canvas wholeView() { return {pixels_, width_, height_, width_}; }
+
+    // The queue's first line, after the lines waiting before it are drawn.
+    // Out of line, so that queueLine stays a few stores.
+    [[gnu::noinline]] void startQueue(const raster::Canvas& view, raster::Pixel colour,
+                                      raster::IntPoint from, raster::IntPoint to) {
+        drawQueuedLines();
+        if (!queued_) queued_ = std::make_unique<raster::LineSegment[]>(kMaxQueued);
+        queueView_ = view;
+        queueColour_ = colour;
+        queued_[0] = {from, to};
+        queuedCount_ = 1;
+        noteLineDrawn(from.x, from.y, to.x, to.y);
+    }
 
     // New memory of `width` x `height` pixels takes the place of the old,
     // with the pixels both sizes share and white everywhere else.
@@ -270,7 +274,8 @@ class Framebuffer {
     raster::Pixel* pixels_ = nullptr;  // memory_'s, null when there are none
     std::size_t count_ = 0;
     // Lines waiting to be drawn, all into queueView_ in queueColour_.
-    std::vector<QueuedLine> queued_;
+    std::unique_ptr<raster::LineSegment[]> queued_;  // kMaxQueued, from the first line
+    std::size_t queuedCount_ = 0;
     raster::Canvas queueView_;
     raster::Pixel queueColour_ = 0;
     int width_ = 0;

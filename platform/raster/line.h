@@ -59,6 +59,16 @@ void drawClippedLine(const Canvas& canvas, IntPoint from, IntPoint to, Pixel col
     }
 }
 
+struct LineSegment {
+    IntPoint from;
+    IntPoint to;
+};
+
+// Many lines of one colour, each with both ends inside the canvas: the
+// pixels drawLineInside lights for each of them, in no particular order.
+void drawLinesInside(const Canvas& canvas, const LineSegment* lines, std::size_t count,
+                     Pixel colour);
+
 inline void drawLine(const Canvas& canvas, IntPoint from, IntPoint to, Pixel colour) {
     if (canvas.contains(from.x, from.y) && canvas.contains(to.x, to.y))
         drawLineInside(canvas, from, to, colour);

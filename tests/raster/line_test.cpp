@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "test_image.h"
 
@@ -196,10 +198,44 @@ TEST(DrawLine, TheInsideWalkLightsWhatTheClippingWalkLights) {
             drawLineInside(inside.canvas(), from, to, kInk);
             drawClippedLine(clipped.canvas(), from, to, kInk);
             if (inside.ascii() != clipped.ascii() && ++mismatched <= 3)
-                ADD_FAILURE() << "(" << from.x << ", " << from.y << ") to (" << to.x << ", "
-                              << to.y << "):" << inside.ascii() << "clipped:" << clipped.ascii();
+                ADD_FAILURE() << "(" << from.x << ", " << from.y << ") to (" << to.x << ", " << to.y
+                              << "):" << inside.ascii() << "clipped:" << clipped.ascii();
         }
     EXPECT_EQ(mismatched, 0);
+}
+
+// Lines drawn many at once light what each lights drawn alone: batches of
+// short lines of every slope and direction, lines of no steps among them,
+// now and then a long one, and counts that leave a part batch, drawn into a
+// view that is part of a larger canvas.
+TEST(DrawLine, ManyLinesAtOnceLightWhatEachLightsAlone) {
+    constexpr int kWidth = 70, kHeight = 50;
+    std::mt19937 random(2024);
+    std::uniform_int_distribution<int> x(0, kWidth - 1), y(0, kHeight - 1), reach(-9, 9);
+    std::uniform_int_distribution<int> chance(0, 99);
+    for (int round = 0; round < 200; ++round) {
+        const int left = round % 5, top = round % 3;
+        std::vector<LineSegment> lines(static_cast<std::size_t>(round % 41));
+        for (LineSegment& line : lines) {
+            line.from = {left + x(random) % (kWidth - left), top + y(random) % (kHeight - top)};
+            const int kind = chance(random);
+            line.to = kind < 10 ? line.from
+                      : kind < 15
+                          ? IntPoint{left + x(random) % (kWidth - left),
+                                     top + y(random) % (kHeight - top)}
+                          : IntPoint{std::clamp(line.from.x + reach(random), left, kWidth - 1),
+                                     std::clamp(line.from.y + reach(random), top, kHeight - 1)};
+        }
+        TestImage together(kWidth, kHeight);
+        TestImage alone(kWidth, kHeight);
+        drawLinesInside(subCanvas(together.canvas(), left, top, kWidth, kHeight), lines.data(),
+                        lines.size(), kInk);
+        for (const LineSegment& line : lines)
+            drawLineInside(subCanvas(alone.canvas(), left, top, kWidth, kHeight), line.from,
+                           line.to, kInk);
+        ASSERT_EQ(together.ascii(), alone.ascii()) << "round " << round;
+        EXPECT_TRUE(together.guardsIntact());
+    }
 }
 
 // A small canvas sees exactly the pixels that the same line, drawn whole on a
