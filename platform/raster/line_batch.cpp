@@ -10,6 +10,7 @@
 // drawLineInside, lane by lane.
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "raster/line.h"
@@ -49,13 +50,19 @@ struct Walks {
 };
 
 Walks setUp(const Canvas& canvas, const LineSegment* lines) {
-    Lanes x0, y0, x1, y1;
-    for (int lane = 0; lane < kLanes; ++lane) {
-        x0[lane] = lines[lane].from.x;
-        y0[lane] = lines[lane].from.y;
-        x1[lane] = lines[lane].to.x;
-        y1[lane] = lines[lane].to.y;
-    }
+    // Each line is one register's worth, (x0, y0, x1, y1); four of them
+    // are turned into one register of each.
+    static_assert(sizeof(LineSegment) == sizeof(Lanes));
+    Lanes line[kLanes];
+    std::memcpy(line, lines, sizeof line);
+    const Lanes low01 = __builtin_shufflevector(line[0], line[1], 0, 4, 1, 5);
+    const Lanes low23 = __builtin_shufflevector(line[2], line[3], 0, 4, 1, 5);
+    const Lanes high01 = __builtin_shufflevector(line[0], line[1], 2, 6, 3, 7);
+    const Lanes high23 = __builtin_shufflevector(line[2], line[3], 2, 6, 3, 7);
+    const Lanes x0 = __builtin_shufflevector(low01, low23, 0, 1, 4, 5);
+    const Lanes y0 = __builtin_shufflevector(low01, low23, 2, 3, 6, 7);
+    const Lanes x1 = __builtin_shufflevector(high01, high23, 0, 1, 4, 5);
+    const Lanes y1 = __builtin_shufflevector(high01, high23, 2, 3, 6, 7);
     const Lanes zero{};
     const Lanes one = zero + 1;
     const Lanes stride = zero + canvas.stride;
