@@ -120,19 +120,19 @@ class Framebuffer {
         drawn_.include(Box{left, top, right, bottom});
     }
 
-    // A one-pixel line with both ends inside `view` (a view of this buffer),
-    // to be drawn in `colour`. Such lines are queued and drawn together, so
-    // that the program's own arithmetic between two of them runs on
-    // instead of waiting for the drawing: before anything reads or changes
-    // the pixels (canvas(), fillAll, resize, takeChanged, and a device
-    // context's drawingCanvas), before a line with another view or colour
-    // and when kMaxQueued are waiting. The line's box is noted at once.
-    void queueLine(const raster::Canvas& view, raster::Pixel colour, raster::IntPoint from,
-                   raster::IntPoint to) {
-        if (queuedCount_ == 0 || queuedCount_ == kMaxQueued || colour != queueColour_ ||
-            view.pixels != queueView_.pixels || view.width != queueView_.width ||
-            view.height != queueView_.height) [[unlikely]] {
-            startQueue(view, colour, from, to);
+    // A one-pixel line with both ends inside the buffer, to be drawn in
+    // `colour`. Such lines are queued and drawn together, so that the
+    // program's own arithmetic between two of them runs on instead of
+    // waiting for the drawing: before anything reads or changes the pixels
+    // (canvas(), fillAll, resize, takeChanged, and a device context's
+    // drawingCanvas), before a line of another colour and when kMaxQueued
+    // are waiting. The line's box is noted at once. A line with both ends
+    // inside a part of the buffer lies inside that part, so a line clipped
+    // to a view is drawn into the whole buffer with the same pixels.
+    void queueLine(raster::Pixel colour, raster::IntPoint from, raster::IntPoint to) {
+        // Empty or full, in one comparison.
+        if (queuedCount_ - 1 >= kMaxQueued - 1 || colour != queueColour_) [[unlikely]] {
+            startQueue(colour, from, to);
             return;
         }
         queued_[queuedCount_++] = {from, to};
@@ -141,7 +141,7 @@ class Framebuffer {
 
     void drawQueuedLines() {
         if (queuedCount_ == 0) return;
-        raster::drawLinesInside(queueView_, queued_.get(), queuedCount_, queueColour_);
+        raster::drawLinesInside(wholeView(), queued_.get(), queuedCount_, queueColour_);
         queuedCount_ = 0;
     }
 
@@ -177,11 +177,10 @@ class Framebuffer {
 
     // The queue's first line, after the lines waiting before it are drawn.
     // Out of line, so that queueLine stays a few stores.
-    [[gnu::noinline]] void startQueue(const raster::Canvas& view, raster::Pixel colour,
-                                      raster::IntPoint from, raster::IntPoint to) {
+    [[gnu::noinline]] void startQueue(raster::Pixel colour, raster::IntPoint from,
+                                      raster::IntPoint to) {
         drawQueuedLines();
         if (!queued_) queued_ = std::make_unique<raster::LineSegment[]>(kMaxQueued);
-        queueView_ = view;
         queueColour_ = colour;
         queued_[0] = {from, to};
         queuedCount_ = 1;
@@ -273,10 +272,9 @@ class Framebuffer {
     std::unique_ptr<PixelMemory> memory_;
     raster::Pixel* pixels_ = nullptr;  // memory_'s, null when there are none
     std::size_t count_ = 0;
-    // Lines waiting to be drawn, all into queueView_ in queueColour_.
+    // Lines waiting to be drawn, all in queueColour_.
     std::unique_ptr<raster::LineSegment[]> queued_;  // kMaxQueued, from the first line
     std::size_t queuedCount_ = 0;
-    raster::Canvas queueView_;
     raster::Pixel queueColour_ = 0;
     int width_ = 0;
     int height_ = 0;

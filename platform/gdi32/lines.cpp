@@ -84,7 +84,7 @@ BOOL WINAPI LineTo(HDC hdc, int x, int y) {
         const POINT from = context->position;
         if (canvas.contains(from.x, from.y) && canvas.contains(x, y)) {
             context->position = POINT{x, y};
-            context->target->queueLine(canvas, context->thinPenPixel, {from.x, from.y}, {x, y});
+            context->target->queueLine(context->thinPenPixel, {from.x, from.y}, {x, y});
             return TRUE;
         }
     }
