@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <cwchar>
 
 namespace raster {
@@ -53,14 +54,31 @@ constexpr Pixel pixelFromColorref(std::uint32_t colorref) {
 // caller has clipped them. A long span goes to the C library's wide-character
 // fill, the fastest store loop the machine offers (it picks its vector width
 // at run time; a wchar_t is a 32-bit pixel here); a short one, as most of a
-// stroke's are, is cheaper as a plain loop than as a call.
+// stroke's are, is cheaper without a call: a few stores of four pixels,
+// the last ones overlapping the first, whatever its length, so that no loop
+// ends at a length a branch predictor cannot know.
+typedef Pixel FourPixels __attribute__((vector_size(16)));
+
 inline void fillSpan(Pixel* row, int begin, int end, Pixel colour) {
     static_assert(sizeof(wchar_t) == sizeof(Pixel));
     if (end - begin >= 16)
         std::wmemset(reinterpret_cast<wchar_t*>(row + begin), static_cast<wchar_t>(colour),
                      static_cast<std::size_t>(end - begin));
-    else
-        for (int x = begin; x < end; ++x) row[x] = colour;
+    else if (end - begin >= 8) {
+        const FourPixels four = {colour, colour, colour, colour};
+        std::memcpy(row + begin, &four, sizeof four);
+        std::memcpy(row + begin + 4, &four, sizeof four);
+        std::memcpy(row + end - 8, &four, sizeof four);
+        std::memcpy(row + end - 4, &four, sizeof four);
+    } else if (end - begin >= 4) {
+        const FourPixels four = {colour, colour, colour, colour};
+        std::memcpy(row + begin, &four, sizeof four);
+        std::memcpy(row + end - 4, &four, sizeof four);
+    } else if (end > begin) {
+        row[begin] = colour;
+        row[begin + (end - begin) / 2] = colour;
+        row[end - 1] = colour;
+    }
 }
 
 // Fills the half-open rectangle [left, right) x [top, bottom), clipped.

@@ -1,7 +1,7 @@
 // Tests of fillPolygon: exact pixels for centres on edges (the top-left
 // rule), both fill rules on overlapping figures, polygons that share edges,
 // clipping of huge polygons, and random polygons against an independent
-// point-in-polygon count; and fillRect's clipping.
+// point-in-polygon count; fillRect's clipping and the spans it paints.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -483,6 +483,20 @@ TEST(FillRect, PaintsOnlyWhatLiesInsideTheCanvas) {
         EXPECT_EQ(image.ascii(), c.expected);
         EXPECT_TRUE(image.guardsIntact());
     }
+}
+
+// A span lights exactly its columns, whatever its length and where it
+// starts: short spans are painted by overlapping stores of four pixels.
+TEST(FillSpan, PaintsExactlyItsColumns) {
+    constexpr Pixel kGuard = 0x123456;
+    for (int begin = 0; begin < 8; ++begin)
+        for (int length = 0; length <= 40; ++length) {
+            std::vector<Pixel> row(64, kGuard);
+            fillSpan(row.data(), begin, begin + length, kInk);
+            for (int x = 0; x < 64; ++x)
+                ASSERT_EQ(row[x], x >= begin && x < begin + length ? kInk : kGuard)
+                    << "columns [" << begin << ", " << begin + length << "), column " << x;
+        }
 }
 
 }  // namespace
