@@ -7,7 +7,7 @@
 //   1. Turn every contour into edges running downwards, dropping horizontal
 //      edges, edges whose rows miss the canvas and edges wholly to the right
 //      of it, and noting each edge's canvas rows [firstRow, endRow).
-//   2. Order the edges by their first row.
+//   2. List the edges by their first row.
 //   3. For each canvas row that some edge covers, update the active edges and
 //      compute the first column at or after each one's crossing.
 //   4. Put the active edges in order of those columns (insertion sort: the
@@ -24,7 +24,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <cstdint>
 #include <limits>
 #include <vector>
 
@@ -102,11 +101,15 @@ struct ActiveEdge {
 // allocate.
 struct Scratch {
     std::vector<Edge> edges;
-    // The edges' first rows, relative to the canvas top, above their index,
-    // so that sorting these orders the edges by first row.
-    std::vector<std::uint64_t> order;
+    // The edges that start on each row, as lists threaded through the
+    // edges' indices: firstOnRow[row - top] is the first edge starting on
+    // that row (kNoEdge when none), nextOnRow[edge] the one after it.
+    std::vector<int> firstOnRow;
+    std::vector<int> nextOnRow;
     std::vector<ActiveEdge> active;
 };
+
+constexpr int kNoEdge = -1;
 
 void addEdge(std::vector<Edge>& edges, Canvas canvas, PointD from, PointD to) {
     if (from.y == to.y) return;
@@ -148,6 +151,10 @@ void sortByColumn(std::vector<ActiveEdge>& active) {
         return;
     }
     for (std::size_t i = 1; i < active.size(); ++i) {
+        // The columns were just stored one by one: reading an edge whole
+        // before its store is done stalls the load, so only the columns are
+        // read until one is out of place, which is rare.
+        if (active[i - 1].column <= active[i].column) continue;
         const ActiveEdge moving = active[i];
         std::size_t j = i;
         for (; j > 0 && active[j - 1].column > moving.column; --j) active[j] = active[j - 1];
@@ -197,23 +204,36 @@ void fillPolygon(Canvas canvas, std::span<const Contour> contours, FillRule rule
             addEdge(edges, canvas, points[i], points[(i + 1) % points.size()]);
     }
     if (edges.empty()) return;
-    // Sorting keys of eight bytes rather than the edges themselves.
-    std::vector<std::uint64_t>& order = scratch.order;
-    order.clear();
-    for (std::size_t i = 0; i < edges.size(); ++i)
-        order.push_back(std::uint64_t(edges[i].firstRow - canvas.top) << 32 | i);
-    std::sort(order.begin(), order.end());
-    const auto edgeAt = [&](std::size_t k) -> const Edge& { return edges[order[k] & 0xFFFFFFFFu]; };
+    // The edges by first row, without sorting: one list per row.
+    int top = canvas.bottom(), bottom = canvas.top;
+    for (const Edge& edge : edges) {
+        top = std::min(top, edge.firstRow);
+        bottom = std::max(bottom, edge.endRow);
+    }
+    std::vector<int>& firstOnRow = scratch.firstOnRow;
+    std::vector<int>& nextOnRow = scratch.nextOnRow;
+    firstOnRow.assign(static_cast<std::size_t>(bottom - top), kNoEdge);
+    nextOnRow.resize(edges.size());
+    int lastRow = top;
+    for (std::size_t i = edges.size(); i-- > 0;) {
+        int& first = firstOnRow[static_cast<std::size_t>(edges[i].firstRow - top)];
+        nextOnRow[i] = first;
+        first = static_cast<int>(i);
+        lastRow = std::max(lastRow, edges[i].firstRow);
+    }
 
     std::vector<ActiveEdge>& active = scratch.active;
     active.clear();
-    std::size_t next = 0;
-    int y = edgeAt(0).firstRow;
-    while (y < canvas.bottom() && (next < order.size() || !active.empty())) {
+    int y = top;
+    while (y < bottom && (y <= lastRow || !active.empty())) {
         // With nothing active, rows up to the next edge are empty: jump over them.
-        if (active.empty()) y = std::max(y, edgeAt(next).firstRow);
-        for (; next < order.size() && edgeAt(next).firstRow == y; ++next)
-            active.push_back({0, edgeAt(next).direction, &edgeAt(next)});
+        if (active.empty())
+            while (firstOnRow[static_cast<std::size_t>(y - top)] == kNoEdge) ++y;
+        for (int i = firstOnRow[static_cast<std::size_t>(y - top)]; i != kNoEdge;
+             i = nextOnRow[static_cast<std::size_t>(i)]) {
+            const Edge& edge = edges[static_cast<std::size_t>(i)];
+            active.push_back({0, edge.direction, &edge});
+        }
         std::erase_if(active, [y](const ActiveEdge& a) { return a.edge->endRow <= y; });
 
         for (ActiveEdge& a : active) a.column = a.edge->columnAt(y, canvas.left, canvas.right());
