@@ -4,7 +4,8 @@
 // The first workload is one frame of the spinning grid: 5,100 one-pixel
 // segments on a 784 x 561 buffer that is first filled white. Every contender
 // draws the same segments into the same kind of 32-bit buffer and pays for its
-// own fill. Two further rows bound the figures from below: the fill alone, and
+// own fill; ours draws them as a device context does, those with both ends
+// inside together. Two further rows bound the figures from below: the fill alone, and
 // the fill followed by nothing but a store at each pixel that our drawLine
 // lights, which no line drawer that lights those pixels can beat.
 //
@@ -94,11 +95,21 @@ const std::vector<std::vector<Segment>>& gridFrames() {
     return frames;
 }
 
+// As a device context draws them: the segments with both ends inside are
+// drawn together, the others one by one.
 void drawGridOurs(Buffer& buffer, const std::vector<Segment>& segments) {
     const Canvas canvas = buffer.canvas();
     raster::fillRect(canvas, 0, 0, buffer.width, buffer.height, kWhite);
-    for (const Segment& segment : segments)
-        raster::drawLine(canvas, segment.from, segment.to, kBlack);
+    thread_local std::vector<Segment> inside;
+    inside.clear();
+    for (const Segment& segment : segments) {
+        if (canvas.contains(segment.from.x, segment.from.y) &&
+            canvas.contains(segment.to.x, segment.to.y))
+            inside.push_back(segment);
+        else
+            raster::drawLine(canvas, segment.from, segment.to, kBlack);
+    }
+    raster::drawLinesInside(canvas, inside.data(), inside.size(), kBlack);
 }
 
 // Our picture of the first frame, which every grid contender is compared with.

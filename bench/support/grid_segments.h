@@ -10,16 +10,15 @@
 #include <vector>
 
 #include "raster/canvas.h"
+#include "raster/line.h"
 
 namespace bench {
 
 constexpr int kGridCells = 50;
 constexpr int kGridSegments = 2 * (kGridCells + 1) * kGridCells;
 
-struct Segment {
-    raster::IntPoint from;
-    raster::IntPoint to;
-};
+// A segment as the rasterizer takes a list of them.
+using Segment = raster::LineSegment;
 
 inline std::vector<Segment> turnedGridSegments(double angle, int centerX, int centerY) {
     const double c = std::cos(angle);
