@@ -299,9 +299,10 @@ void gridFloor(benchmark::State& state, const GridProgram& program) {
 
 // The clover: the turn, the projection, the path's fill and its 3-pixel
 // rim on a 584 x 561 client area.
+// A brush of its own for each window class: unregistering the class
+// deletes its brush, as the platform does.
 HBRUSH cloverBackground() {
-    static HBRUSH brush = CreateSolidBrush(RGB(157, 216, 231));
-    return brush;
+    return CreateSolidBrush(RGB(157, 216, 231));
 }
 
 // The clover turns itself by a step on every paint.
