@@ -121,6 +121,8 @@ HDC WINAPI BeginPaint(HWND hWnd, LPPAINTSTRUCT lpPaint) {
                 ? TRUE
                 : FALSE;
     window->update = UpdateRegion{};
+    // A window its own erase destroyed has nothing left to paint into.
+    if (!window->alive) return call.result(HDC{});
     return call.result(window->dc);
 }
 

@@ -498,6 +498,11 @@ void callBeginPaint(Model& m) {
         check(dc == nullptr, "BeginPaint of an invalid window, or made to fail");
         return;
     }
+    // The erase may destroy the window: then there is nothing to paint.
+    if (!m.liveWindow(window)) {
+        check(dc == nullptr, "BeginPaint gave a device context of a window its erase destroyed");
+        return;
+    }
     check(dc != nullptr && dc == ps.hdc && dc == own,
           "BeginPaint gave other than the window's own device context");
     check(ps.rcPaint.left <= ps.rcPaint.right && ps.rcPaint.top <= ps.rcPaint.bottom,

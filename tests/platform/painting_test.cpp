@@ -51,6 +51,21 @@ TEST_F(Painting, AnEraseTheProcedureLeavesUndoneIsReportedInFErase) {
     EndPaint(window, &ps);
 }
 
+// A procedure that destroys its window while erasing it: BeginPaint has
+// no device context left to give, and EndPaint, which always succeeds,
+// has nothing to present.
+TEST_F(Painting, AWindowItsEraseDestroysGetsNoDeviceContext) {
+    handler() = [](HWND hwnd, UINT message, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        if (message == WM_ERASEBKGND) DestroyWindow(hwnd);
+        return std::nullopt;
+    };
+    HWND window = createWindow();
+    ShowWindow(window, SW_SHOWNORMAL);
+    PAINTSTRUCT ps{};
+    EXPECT_EQ(BeginPaint(window, &ps), nullptr);
+    EXPECT_TRUE(EndPaint(window, &ps));
+}
+
 TEST_F(Painting, UpdateWindowPaintsAtOnceOnlyAVisibleInvalidWindow) {
     struct Case {
         const char* name;
