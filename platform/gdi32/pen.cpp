@@ -1,10 +1,17 @@
 #include "gdi32/pen.h"
 
+#include "raster/line.h"
 #include "raster/wide_stroke.h"
 
 namespace platform::gdi {
 
-void strokeWideSegment(const raster::Canvas& canvas, const Pen& pen, POINT from, POINT to) {
+void strokeSegment(const raster::Canvas& canvas, const Pen& pen, POINT from, POINT to) {
+    if (pen.style == PS_NULL) return;
+    if (pen.width <= 1) {
+        raster::drawLine(canvas, {from.x, from.y}, {to.x, to.y},
+                         raster::pixelFromColorref(pen.colour));
+        return;
+    }
     const raster::Contour segment{{{double(from.x), double(from.y)}, {double(to.x), double(to.y)}},
                                   false};
     strokeFigures(canvas, pen, std::span(&segment, 1));

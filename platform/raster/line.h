@@ -19,10 +19,11 @@ namespace raster {
 void drawClippedLine(const Canvas& canvas, IntPoint from, IntPoint to, Pixel colour);
 
 // A line with both ends inside the canvas lights a pixel at every step, so
-// it is walked without any clipping. Always inline: it is the whole of the
-// loop that draws a frame's queued lines. (Taking the minor step with
-// arithmetic instead of a choice was measured: faster for the wave's lines,
-// slower for the flat grids', and slower over all.)
+// it is walked without any clipping. Always inline: it is the loop of every
+// line drawn one by one, and of the lines drawLinesInside cannot batch.
+// (Taking the minor step with arithmetic instead of a choice was measured:
+// faster for the wave's lines, slower for the flat grids', and slower over
+// all.)
 [[gnu::always_inline]] inline void drawLineInside(const Canvas& canvas, IntPoint from, IntPoint to,
                                                   Pixel colour) {
     const std::int64_t dx = std::int64_t{to.x} - from.x;
