@@ -70,6 +70,16 @@ struct LineSegment {
 void drawLinesInside(const Canvas& canvas, const LineSegment* lines, std::size_t count,
                      Pixel colour);
 
+// The builds of drawLinesInside's walk: Baseline for every processor the
+// program runs on (SSE2 on x86-64), Avx2 for x86 processors that have it.
+// drawLinesInside takes the widest the processor can run.
+enum class LineWalk { Baseline, Avx2 };
+bool lineWalkAvailable(LineWalk walk);
+// The same with the build named, for tests; one the processor cannot run
+// gives way to Baseline.
+void drawLinesInside(LineWalk walk, const Canvas& canvas, const LineSegment* lines,
+                     std::size_t count, Pixel colour);
+
 inline void drawLine(const Canvas& canvas, IntPoint from, IntPoint to, Pixel colour) {
     if (canvas.contains(from.x, from.y) && canvas.contains(to.x, to.y))
         drawLineInside(canvas, from, to, colour);

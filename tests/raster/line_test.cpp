@@ -226,15 +226,20 @@ TEST(DrawLine, ManyLinesAtOnceLightWhatEachLightsAlone) {
                           : IntPoint{std::clamp(line.from.x + reach(random), left, kWidth - 1),
                                      std::clamp(line.from.y + reach(random), top, kHeight - 1)};
         }
-        TestImage together(kWidth, kHeight);
         TestImage alone(kWidth, kHeight);
-        drawLinesInside(subCanvas(together.canvas(), left, top, kWidth, kHeight), lines.data(),
-                        lines.size(), kInk);
         for (const LineSegment& line : lines)
             drawLineInside(subCanvas(alone.canvas(), left, top, kWidth, kHeight), line.from,
                            line.to, kInk);
-        ASSERT_EQ(together.ascii(), alone.ascii()) << "round " << round;
-        EXPECT_TRUE(together.guardsIntact());
+        // Every build of the walk the processor can run.
+        for (const LineWalk walk : {LineWalk::Baseline, LineWalk::Avx2}) {
+            if (!lineWalkAvailable(walk)) continue;
+            TestImage together(kWidth, kHeight);
+            drawLinesInside(walk, subCanvas(together.canvas(), left, top, kWidth, kHeight),
+                            lines.data(), lines.size(), kInk);
+            ASSERT_EQ(together.ascii(), alone.ascii())
+                << "round " << round << ", walk " << static_cast<int>(walk);
+            EXPECT_TRUE(together.guardsIntact());
+        }
     }
 }
 
