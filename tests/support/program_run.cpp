@@ -11,6 +11,9 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <system_error>
+
+#include <gtest/gtest.h>
 
 extern char** environ;
 
@@ -20,9 +23,44 @@ std::filesystem::path programsDir() {
     return PROGRAMS_DIR;
 }
 
+namespace {
+
+// Every scratch folder of a test process lies under one root, which goes
+// when the process ends; a run with a failed test keeps it, and says
+// where, so that what the programs wrote can be looked at.
+class ScratchRoot {
+  public:
+    const std::filesystem::path& path() {
+        if (path_.empty())
+            path_ = std::filesystem::temp_directory_path() /
+                    ("platform-tests-" + std::to_string(getpid()));
+        return path_;
+    }
+
+    ~ScratchRoot() {
+        if (path_.empty()) return;
+        if (testing::UnitTest::GetInstance()->Failed()) {
+            std::fprintf(stderr, "The scratch folders are kept in %s\n", path_.c_str());
+            return;
+        }
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+
+  private:
+    std::filesystem::path path_;
+};
+
+// Made on first use, so that it is there whenever a test asks for a folder.
+ScratchRoot& scratchRoot() {
+    static ScratchRoot root;
+    return root;
+}
+
+}  // namespace
+
 std::filesystem::path scratchDir(const std::string& name) {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                      ("platform-tests-" + std::to_string(getpid())) / name;
+    const std::filesystem::path dir = scratchRoot().path() / name;
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     return dir;

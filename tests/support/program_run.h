@@ -19,7 +19,8 @@ struct ProgramRun {
 // The folder where the programs are built.
 std::filesystem::path programsDir();
 
-// A fresh, empty folder for one test's files.
+// A fresh, empty folder for one test's files. All of them go when the test
+// process ends, unless a test failed.
 std::filesystem::path scratchDir(const std::string& name);
 
 // Runs `program` (gridspin, ...) with exactly these PLATFORM_* settings (any
