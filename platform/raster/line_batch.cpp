@@ -160,6 +160,17 @@ void walkBaseline(const Canvas& canvas, const LineSegment* lines, std::size_t co
 }
 #endif
 
+using Walk = void (*)(const Canvas&, const LineSegment*, std::size_t, Pixel);
+
+// The build of the walk asked for, or the baseline where the processor
+// cannot run it.
+Walk walkFor(LineWalk walk) {
+#if defined(__x86_64__) || defined(__i386__)
+    if (walk == LineWalk::Avx2 && lineWalkAvailable(LineWalk::Avx2)) return walkAvx2;
+#endif
+    return walkBaseline;
+}
+
 }  // namespace
 
 bool lineWalkAvailable(LineWalk walk) {
@@ -178,20 +189,13 @@ bool lineWalkAvailable(LineWalk walk) {
 
 void drawLinesInside(LineWalk walk, const Canvas& canvas, const LineSegment* lines,
                      std::size_t count, Pixel colour) {
-#if defined(__x86_64__) || defined(__i386__)
-    if (walk == LineWalk::Avx2 && lineWalkAvailable(LineWalk::Avx2)) {
-        walkAvx2(canvas, lines, count, colour);
-        return;
-    }
-#endif
-    walkBaseline(canvas, lines, count, colour);
+    walkFor(walk)(canvas, lines, count, colour);
 }
 
 void drawLinesInside(const Canvas& canvas, const LineSegment* lines, std::size_t count,
                      Pixel colour) {
-    static const LineWalk widest =
-        lineWalkAvailable(LineWalk::Avx2) ? LineWalk::Avx2 : LineWalk::Baseline;
-    drawLinesInside(widest, canvas, lines, count, colour);
+    static const Walk widest = walkFor(LineWalk::Avx2);
+    widest(canvas, lines, count, colour);
 }
 
 }  // namespace raster
