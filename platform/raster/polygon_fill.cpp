@@ -205,21 +205,21 @@ void fillPolygon(Canvas canvas, std::span<const Contour> contours, FillRule rule
     }
     if (edges.empty()) return;
     // The edges by first row, without sorting: one list per row.
-    int top = canvas.bottom(), bottom = canvas.top;
+    // lastRow is the last row on which an edge starts.
+    int top = canvas.bottom(), bottom = canvas.top, lastRow = canvas.top;
     for (const Edge& edge : edges) {
         top = std::min(top, edge.firstRow);
         bottom = std::max(bottom, edge.endRow);
+        lastRow = std::max(lastRow, edge.firstRow);
     }
     std::vector<int>& firstOnRow = scratch.firstOnRow;
     std::vector<int>& nextOnRow = scratch.nextOnRow;
     firstOnRow.assign(static_cast<std::size_t>(bottom - top), kNoEdge);
     nextOnRow.resize(edges.size());
-    int lastRow = top;
     for (std::size_t i = edges.size(); i-- > 0;) {
         int& first = firstOnRow[static_cast<std::size_t>(edges[i].firstRow - top)];
         nextOnRow[i] = first;
         first = static_cast<int>(i);
-        lastRow = std::max(lastRow, edges[i].firstRow);
     }
 
     std::vector<ActiveEdge>& active = scratch.active;
