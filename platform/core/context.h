@@ -36,6 +36,7 @@ struct Context {
     OperationSet failing;
     gdi::ObjectTable objects;
     std::vector<std::unique_ptr<gdi::DeviceContext>> deviceContexts;
+    gdi::LineContext lineContext;
     session::SessionState session;
     Desktop desktop;
 };
@@ -50,6 +51,10 @@ inline Context& context() {
 }
 
 namespace gdi {
+
+inline void forgetLineContext() {
+    context().lineContext = LineContext{};
+}
 
 inline DeviceContext* findDeviceContext(HDC handle) {
     if (handleKind(handle) != HandleKind::DeviceContext) return nullptr;

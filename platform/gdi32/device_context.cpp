@@ -36,6 +36,7 @@ void destroyDeviceContext(HDC handle) {
     if (!context) return;
     markDeselected(context->pen);
     markDeselected(context->brush);
+    forgetLineContext();
     // The record stays, emptied, so that a stale handle is refused rather
     // than reused for another window's context.
     contexts()[handleIndex(handle) - 1].reset();

@@ -47,6 +47,15 @@ struct DeviceContext {
     bool buildingPath() const;
 };
 
+// The context that MoveToEx and LineTo last found by its handle, outside a
+// path, so that the next call with the same handle needs no look-up. It is
+// forgotten when a path starts on any context (only that can make such a
+// context unfit for their short road) and when its context goes.
+struct LineContext {
+    HDC handle = nullptr;
+    DeviceContext* context = nullptr;
+};
+
 HDC createDeviceContext(Framebuffer& target);
 // Releases the selections, so that the objects can be deleted afterwards.
 void destroyDeviceContext(HDC handle);

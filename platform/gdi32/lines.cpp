@@ -60,11 +60,16 @@ namespace {
 // The grids' case: nothing traced or made to fail, no path being built, a
 // one-pixel pen and a segment with both ends inside what the context draws
 // into. It takes a short road here, which lights the same pixels and
-// leaves the same state as the whole one.
+// leaves the same state as the whole one. A grid makes thousands of these
+// calls a frame with one handle, which is looked up once.
 gdi::DeviceContext* forShortRoad(HDC hdc, Operation operation) {
     if (trace::active() || failing(operation)) return nullptr;
-    gdi::DeviceContext* context = gdi::findDeviceContext(hdc);
-    return context && !context->buildingPath() ? context : nullptr;
+    gdi::LineContext& last = context().lineContext;
+    if (hdc == last.handle) return last.context;
+    gdi::DeviceContext* found = gdi::findDeviceContext(hdc);
+    if (!found || found->buildingPath()) return nullptr;
+    last = {hdc, found};
+    return found;
 }
 
 }  // namespace

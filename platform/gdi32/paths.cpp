@@ -109,6 +109,7 @@ BOOL WINAPI BeginPath(HDC hdc) {
     gdi::DeviceContext* context = gdi::findDeviceContext(hdc);
     if (failing(Operation::BeginPath) || !context) return call.result(FALSE);
     if (!context->path) context->path = std::make_shared<gdi::PathState>();
+    gdi::forgetLineContext();
     context->path->stage = gdi::PathState::Stage::Building;
     context->path->figures.clear();
     return call.result(TRUE);

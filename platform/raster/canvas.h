@@ -31,8 +31,14 @@ struct Canvas {
     Pixel* row(int y) const {
         return pixels + static_cast<std::ptrdiff_t>(y - top) * stride - left;
     }
+    // Each coordinate takes one unsigned comparison: a view's width and
+    // height are never negative, and a column left of `left` wraps round
+    // to far beyond the width.
     bool contains(int x, int y) const {
-        return x >= left && y >= top && x < right() && y < bottom();
+        return static_cast<unsigned>(x) - static_cast<unsigned>(left) <
+                   static_cast<unsigned>(width) &&
+               static_cast<unsigned>(y) - static_cast<unsigned>(top) <
+                   static_cast<unsigned>(height);
     }
 };
 

@@ -293,10 +293,14 @@ TEST_F(Lines, ALineStillQueuedWhenTheWindowResizesIsKept) {
 TEST_F(Lines, AnInvalidDeviceContextIsRefused) {
     HWND gone = createPaintedWindow();
     HDC stale = windowOf(gone).dc;
+    // Drawn through just before it goes, as a window's last paint would be.
+    MoveToEx(stale, 1, 1, nullptr);
+    LineTo(stale, 5, 5);
     DestroyWindow(gone);
     POINT old{-1, -1};
     for (HDC dc : {HDC{}, reinterpret_cast<HDC>(0x12345), stale}) {
         EXPECT_FALSE(MoveToEx(dc, 1, 1, &old));
+        EXPECT_FALSE(MoveToEx(dc, 1, 1, nullptr));
         EXPECT_FALSE(LineTo(dc, 5, 5));
     }
     EXPECT_EQ(old.x, -1) << "a refused MoveToEx writes nothing";

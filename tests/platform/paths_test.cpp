@@ -63,6 +63,10 @@ class Paths : public PlatformTest {
 
 TEST_F(Paths, TheBracketMustBeClosedAndIsUsedUp) {
     EXPECT_FALSE(StrokeAndFillPath(dc_));  // no path at all
+    // A line drawn just before, so that the bracket starts on a context
+    // that the lines have just used.
+    MoveToEx(dc_, 20, 20, nullptr);
+    LineTo(dc_, 30, 20);
     ASSERT_TRUE(BeginPath(dc_));
     square(1, 1, 4, 4);
     EXPECT_FALSE(StrokeAndFillPath(dc_));  // still open
