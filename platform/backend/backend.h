@@ -9,7 +9,7 @@
 // A backend shows one top-level window at a time; the layer's later windows
 // share it. Its interface is the clock and the events, the window and its
 // output; what a scripted user does through it is a separate interface
-// (session/user_actions.h) that each backend also implements.
+// (user_actions.h, beside this file) that each backend also implements.
 #pragma once
 
 #include <cstdint>
@@ -17,14 +17,12 @@
 #include <string>
 #include <vector>
 
-#include "core/pixel_memory.h"
+#include "backend/pixel_memory.h"
 #include "raster/canvas.h"
 
 namespace platform {
 
-namespace session {
 class UserActions;
-}
 
 struct ClientSize {
     int width = 0;
@@ -99,7 +97,7 @@ class Backend {
                             std::uint32_t type) = 0;
 
     // How a scripted user acts on this backend's window.
-    virtual session::UserActions& userActions() = 0;
+    virtual UserActions& userActions() = 0;
 };
 
 // The size the layer gives a maximised window's client area when the window

@@ -9,7 +9,6 @@
 #include <filesystem>
 
 #include "capture/png_file.h"
-#include "core/process_exit.h"
 
 namespace platform {
 namespace {
@@ -58,7 +57,7 @@ bool saveFrame(const std::string& folder, unsigned number, raster::Canvas canvas
     return writePng(path, canvas, error);
 }
 
-void reportEarlierFrames(const std::string& folder, unsigned count) {
+std::string earlierFrames(const std::string& folder, unsigned count) {
     unsigned first = UINT_MAX, last = 0, left = 0;
     std::error_code failure;
     for (const auto& entry : std::filesystem::directory_iterator(folder, failure)) {
@@ -68,10 +67,10 @@ void reportEarlierFrames(const std::string& folder, unsigned count) {
         first = std::min(first, number);
         last = std::max(last, number);
     }
-    if (left == 0) return;
-    reportError("PLATFORM_CAPTURE: " + std::to_string(left) + " frame" + (left == 1 ? "" : "s") +
-                " of an earlier run left in " + folder + " (" + frameName(first) +
-                (left == 1 ? "" : " to " + frameName(last)) + ")");
+    if (left == 0) return {};
+    return std::to_string(left) + " frame" + (left == 1 ? "" : "s") +
+           " of an earlier run left in " + folder + " (" + frameName(first) +
+           (left == 1 ? "" : " to " + frameName(last)) + ")";
 }
 
 }  // namespace platform

@@ -22,7 +22,8 @@ bool prepareCaptureFolder(const std::string& folder, std::string& error);
 bool saveFrame(const std::string& folder, unsigned number, raster::Canvas canvas,
                std::string& error);
 
-// Says in one line which frames in the folder come after frame `count`.
-void reportEarlierFrames(const std::string& folder, unsigned count);
+// Which frames in the folder come after frame `count`, in words for one
+// line; empty when none does.
+std::string earlierFrames(const std::string& folder, unsigned count);
 
 }  // namespace platform

@@ -10,10 +10,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/context.h"
-#include "core/process_exit.h"
 #include "core/signals.h"
-#include "user32/desktop.h"
 
 namespace platform {
 namespace {
@@ -302,26 +299,6 @@ bool GifRecording::finishFile(std::int64_t time, std::string& error) {
         return false;
     }
     return file_->commit(error);
-}
-
-void recordPresentedFrame(raster::Canvas frame) {
-    std::unique_ptr<GifRecording>& recording = context().recording;
-    if (!recording) return;
-    std::string error;
-    if (!recording->addFrame(frame, desktop().backend->now(), error)) {
-        recording.reset();
-        exitWithError(2, "PLATFORM_RECORD: " + error);
-    }
-}
-
-void finishRecording(bool exitOnFailure) {
-    std::unique_ptr<GifRecording> recording = std::move(context().recording);
-    if (!recording) return;
-    const std::int64_t now = desktop().backend ? desktop().backend->now() : 0;
-    std::string error;
-    if (recording->finish(now, error)) return;
-    if (exitOnFailure) exitWithError(2, "PLATFORM_RECORD: " + error);
-    reportError("PLATFORM_RECORD: " + error);
 }
 
 }  // namespace platform

@@ -1,5 +1,6 @@
-// A recording (PLATFORM_RECORD): every presented frame of the run as one
-// animated GIF, written through giflib.
+// An animated GIF of presented frames (the recording of PLATFORM_RECORD),
+// written through giflib. It knows nothing of windows: the layer hands it
+// each frame with the time it was presented (user32/frame_output.cpp).
 //
 // Each frame is shown for as long as it was on the screen: its delay is
 // the time on the backend's clock from its present to the next present
@@ -82,15 +83,5 @@ class GifRecording {
     // giflib's output function: everything it encodes goes to file_.
     static int writeBytes(GifFileType* gif, const unsigned char* data, int size);
 };
-
-// The layer's hook at EndPaint: the presented frame goes into the
-// recording, if there is one. A write that fails ends the run with exit
-// code 2 and a line naming PLATFORM_RECORD.
-void recordPresentedFrame(raster::Canvas frame);
-
-// At the end of the run: finishes the recording, if there is one, as shown
-// until now. A failure is one line naming PLATFORM_RECORD; `exitOnFailure`
-// says whether it also ends the run with exit code 2.
-void finishRecording(bool exitOnFailure);
 
 }  // namespace platform

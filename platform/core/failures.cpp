@@ -22,8 +22,8 @@ std::string_view trimmed(std::string_view text) {
 
 }  // namespace
 
-bool setFailingOperations(std::string_view list, std::string& error) {
-    failingOperations().reset();
+bool parseOperations(std::string_view list, OperationSet& operations, std::string& error) {
+    operations.reset();
     while (!list.empty()) {
         const std::size_t comma = list.find(',');
         const std::string_view name = trimmed(list.substr(0, comma));
@@ -32,7 +32,7 @@ bool setFailingOperations(std::string_view list, std::string& error) {
         bool known = false;
         for (std::size_t i = 0; i < kNames.size(); ++i) {
             if (kNames[i] == name) {
-                failingOperations().set(i);
+                operations.set(i);
                 known = true;
             }
         }

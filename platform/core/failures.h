@@ -6,21 +6,25 @@
 #include <string>
 #include <string_view>
 
-#include "core/context.h"
 #include "core/operations.h"
 
 namespace platform {
 
+// The operations failing now; defined with the rest of the layer's state
+// (process/context.cpp).
+extern OperationSet theFailingOperations;
+
 inline OperationSet& failingOperations() {
-    return context().failing;
+    return theFailingOperations;
 }
 
 inline bool failing(Operation operation) {
     return failingOperations().test(static_cast<std::size_t>(operation));
 }
 
-// Reads a comma-separated list of operation names. False, with `error`
-// naming the first unknown one, when the list has a name we cannot fail.
-bool setFailingOperations(std::string_view list, std::string& error);
+// Reads a comma-separated list of operation names into `operations`. False,
+// with `error` naming the first unknown one, when the list has a name we
+// cannot fail.
+bool parseOperations(std::string_view list, OperationSet& operations, std::string& error);
 
 }  // namespace platform

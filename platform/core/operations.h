@@ -6,22 +6,42 @@
 
 namespace platform {
 
-#define PLATFORM_FAILABLE_OPERATIONS(X)                                                            \
-    X(LoadIconA)                                                                                   \
-    X(LoadCursorA)                                                                                 \
-    X(RegisterClassA)                                                                              \
-    X(UnregisterClassA)                                                                            \
-    X(CreateWindowExA) X(DestroyWindow) X(UpdateWindow) X(MessageBoxA) X(PostMessageA) X(SetTimer) \
-        X(KillTimer) X(InvalidateRect) X(GetClientRect) X(BeginPaint) X(FillRect)                  \
-            X(GetStockObject) X(CreateSolidBrush) X(CreatePen) X(SelectObject) X(DeleteObject)     \
-                X(MoveToEx) X(LineTo) X(BeginPath) X(EndPath) X(PolyBezier) X(StrokeAndFillPath)   \
-                    X(SetPolyFillMode)
+// clang-format off
+#define PLATFORM_FAILABLE_OPERATIONS(X) \
+    X(LoadIconA) \
+    X(LoadCursorA) \
+    X(RegisterClassA) \
+    X(UnregisterClassA) \
+    X(CreateWindowExA) \
+    X(DestroyWindow) \
+    X(UpdateWindow) \
+    X(MessageBoxA) \
+    X(PostMessageA) \
+    X(SetTimer) \
+    X(KillTimer) \
+    X(InvalidateRect) \
+    X(GetClientRect) \
+    X(BeginPaint) \
+    X(FillRect) \
+    X(GetStockObject) \
+    X(CreateSolidBrush) \
+    X(CreatePen) \
+    X(SelectObject) \
+    X(DeleteObject) \
+    X(MoveToEx) \
+    X(LineTo) \
+    X(BeginPath) \
+    X(EndPath) \
+    X(PolyBezier) \
+    X(StrokeAndFillPath) \
+    X(SetPolyFillMode)
+// clang-format on
 
 enum class Operation {
 #define PLATFORM_OPERATION_ENUM(name) name,
     PLATFORM_FAILABLE_OPERATIONS(PLATFORM_OPERATION_ENUM)
 #undef PLATFORM_OPERATION_ENUM
-        Count
+    Count
 };
 
 using OperationSet = std::bitset<static_cast<std::size_t>(Operation::Count)>;

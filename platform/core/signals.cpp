@@ -7,14 +7,16 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/context.h"
+#include "core/error_line.h"
 #include "core/output_file.h"
+#include "core/trace_state.h"
 
 namespace platform {
 namespace {
 
 const OutputFile* captureInProgress = nullptr;
 const OutputFile* recordingInProgress = nullptr;
+ObjectCounter objectCounter = nullptr;
 
 constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
@@ -63,7 +65,7 @@ void writeAll(int fd, const char* data, std::size_t size) {
 }
 
 void handle(int signal) {
-    trace::TraceState& trace = context().trace;
+    trace::TraceState& trace = trace::traceState();
     if (trace.busy) {
         trace.pendingSignal = signal;
         return;
@@ -89,12 +91,16 @@ void setRecordingInProgress(const OutputFile* file) {
     recordingInProgress = file;
 }
 
+void setObjectCounter(ObjectCounter counter) {
+    objectCounter = counter;
+}
+
 void endBySignal(int signal) {
     for (const OutputFile* file : {captureInProgress, recordingInProgress})
         if (file && *file->temporaryName()) unlink(file->temporaryName());
     // The progress line is ended, so that the shell's prompt starts a line.
-    if (context().session.progress.lineOpen) writeAll(STDERR_FILENO, "\n", 1);
-    trace::TraceState& trace = context().trace;
+    if (statusLineOpen()) writeAll(STDERR_FILENO, "\n", 1);
+    trace::TraceState& trace = trace::traceState();
     if (trace.file) {
         const int fd = trace.file->descriptor();
         writeAll(fd, trace.buffer.get(), trace.used);
@@ -108,7 +114,7 @@ void endBySignal(int signal) {
         end = appendText(end, " on ");
         end = appendText(end, signalName(signal));
         end = appendText(end, ", ");
-        end = appendNumber(end, context().objects.live());
+        end = appendNumber(end, objectCounter ? objectCounter() : 0);
         end = appendText(end, " GDI objects left\n");
         writeAll(fd, line, static_cast<std::size_t>(end - line));
         close(fd);

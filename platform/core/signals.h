@@ -10,6 +10,8 @@
 // complete.
 #pragma once
 
+#include <cstddef>
+
 namespace platform {
 
 class OutputFile;
@@ -21,6 +23,12 @@ void setCaptureInProgress(const OutputFile* file);
 // The recording being written, if any: a signal removes its temporary
 // file, so that a killed run never leaves half a GIF under the final name.
 void setRecordingInProgress(const OutputFile* file);
+
+// How many drawing objects are left, for the closing line: set by the top
+// of the layer, which knows where they are. It only reads a count, as a
+// signal handler may.
+using ObjectCounter = std::size_t (*)();
+void setObjectCounter(ObjectCounter counter);
 
 // Finishes as described above; for the trace to call once it is consistent
 // again.

@@ -7,15 +7,12 @@
 #include <utility>
 #include <vector>
 
-#include "core/context.h"
-#include "core/process_exit.h"
+#include "core/error_line.h"
 #include "core/signals.h"
 #include "core/text.h"
 #include "winapi.h"
 
 namespace platform::trace {
-
-[[noreturn]] void failed(const std::string& error);
 
 TraceState::~TraceState() {
     // A trace still open here was never finished: what it holds is not a
@@ -68,10 +65,6 @@ bool TraceState::close(std::string& error) {
 
 namespace {
 
-TraceState& writer() {
-    return context().trace;
-}
-
 void appendArgument(OpenCall& call, std::string_view text) {
     call.header += call.argsStarted ? ", " : "(";
     call.argsStarted = true;
@@ -92,7 +85,7 @@ bool openFile(const std::string& path, std::string& error, std::string_view sour
     // The earlier trace is complete before the new one starts, even when
     // both have the same name: the new one then replaces it whole.
     close();
-    TraceState& state = writer();
+    TraceState& state = traceState();
     state.file = std::move(file);
     state.source = source;
     state.active = true;
@@ -100,92 +93,92 @@ bool openFile(const std::string& path, std::string& error, std::string_view sour
 }
 
 void close() {
-    TraceState& state = writer();
+    TraceState& state = traceState();
     std::string error;
-    if (!state.close(error)) exitWithError(2, state.source + ": " + error);
+    if (!state.close(error)) exitWithError(ExitCode::Failed, state.source + ": " + error);
 }
 
 void failed(const std::string& error) {
-    TraceState& state = writer();
+    TraceState& state = traceState();
     state.active = false;
     state.file->abandon();
     state.file.reset();
     state.used = 0;
-    exitWithError(2, state.source + ": " + error);
+    exitWithError(ExitCode::Failed, state.source + ": " + error);
 }
 
 void Call::begin(const char* name) {
-    if (writer().open.size() <= writer().depth) writer().open.emplace_back();
-    OpenCall& call = writer().open[writer().depth];
+    if (traceState().open.size() <= traceState().depth) traceState().open.emplace_back();
+    OpenCall& call = traceState().open[traceState().depth];
     call.header.assign(name);
     call.name = name;
     call.argsStarted = false;
     call.headerWritten = false;
     call.result.clear();
-    depth_ = writer().depth++;
+    depth_ = traceState().depth++;
 }
 
 void Call::end() {
     // The file may have changed under a call in progress (a script step that
     // switches trace files); the call is still completed on the new one.
-    if (!writer().file) {
-        writer().depth = depth_;
+    if (!traceState().file) {
+        traceState().depth = depth_;
         return;
     }
-    OpenCall& call = writer().open[depth_];
-    writer().writePendingHeaders(depth_);
+    OpenCall& call = traceState().open[depth_];
+    traceState().writePendingHeaders(depth_);
     if (!call.headerWritten) {
-        writer().write(call.header);
-        writer().write(call.argsStarted ? ")" : "()");
+        traceState().write(call.header);
+        traceState().write(call.argsStarted ? ")" : "()");
         if (!call.result.empty()) {
-            writer().write(" -> ");
-            writer().write(call.result);
+            traceState().write(" -> ");
+            traceState().write(call.result);
         }
-        writer().write("\n");
+        traceState().write("\n");
     } else if (!call.result.empty()) {
-        writer().write(call.name);
-        writer().write(" -> ");
-        writer().write(call.result);
-        writer().write("\n");
+        traceState().write(call.name);
+        traceState().write(" -> ");
+        traceState().write(call.result);
+        traceState().write("\n");
     }
-    writer().depth = depth_;
+    traceState().depth = depth_;
 }
 
 void Call::addInteger(std::int64_t value) {
-    appendArgument(writer().open[depth_], std::to_string(value));
+    appendArgument(traceState().open[depth_], std::to_string(value));
 }
 
 void Call::addHex(std::uint64_t value) {
-    appendArgument(writer().open[depth_], hexText(value));
+    appendArgument(traceState().open[depth_], hexText(value));
 }
 
 void Call::addHandle(const void* value) {
-    appendArgument(writer().open[depth_],
+    appendArgument(traceState().open[depth_],
                    value ? hexText(reinterpret_cast<std::uintptr_t>(value)) : "NULL");
 }
 
 void Call::addText(const char* value) {
-    appendArgument(writer().open[depth_], value ? quotedForTrace(value) : "NULL");
+    appendArgument(traceState().open[depth_], value ? quotedForTrace(value) : "NULL");
 }
 
 void Call::addRaw(std::string_view value) {
-    appendArgument(writer().open[depth_], value);
+    appendArgument(traceState().open[depth_], value);
 }
 
 void Call::setResultInteger(std::int64_t value) {
-    if (writer().file) writer().open[depth_].result = std::to_string(value);
+    if (traceState().file) traceState().open[depth_].result = std::to_string(value);
 }
 
 void Call::setResultHandle(const void* value) {
-    if (writer().file)
-        writer().open[depth_].result =
+    if (traceState().file)
+        traceState().open[depth_].result =
             value ? hexText(reinterpret_cast<std::uintptr_t>(value)) : "NULL";
 }
 
 void windowProcedureCalled(const void* window, std::uint32_t message, std::uintptr_t wParam,
                            std::intptr_t lParam, const char* lParamRecord) {
-    if (!writer().active) return;
-    writer().writePendingHeaders(writer().depth);
+    if (!traceState().active) return;
+    traceState().writePendingHeaders(traceState().depth);
     std::string line = "WndProc(";
     line += window ? hexText(reinterpret_cast<std::uintptr_t>(window)) : "NULL";
     line += ", " + messageName(message);
@@ -193,21 +186,21 @@ void windowProcedureCalled(const void* window, std::uint32_t message, std::uintp
     line += ", ";
     line += lParamRecord ? std::string(lParamRecord) : hexText(static_cast<std::uint64_t>(lParam));
     line += ")\n";
-    writer().write(line);
+    traceState().write(line);
 }
 
 void windowProcedureReturned(std::intptr_t result) {
-    if (!writer().active) return;
-    writer().writePendingHeaders(writer().depth);
-    writer().write("WndProc -> " + std::to_string(result) + "\n");
+    if (!traceState().active) return;
+    traceState().writePendingHeaders(traceState().depth);
+    traceState().write("WndProc -> " + std::to_string(result) + "\n");
 }
 
 void comment(std::string_view text) {
-    if (!writer().active) return;
-    writer().writePendingHeaders(writer().depth);
-    writer().write("# ");
-    writer().write(text);
-    writer().write("\n");
+    if (!traceState().active) return;
+    traceState().writePendingHeaders(traceState().depth);
+    traceState().write("# ");
+    traceState().write(text);
+    traceState().write("\n");
 }
 
 std::string messageName(std::uint32_t message) {

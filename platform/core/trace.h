@@ -16,13 +16,13 @@
 #include <string>
 #include <string_view>
 
-#include "core/context.h"
+#include "core/trace_state.h"
 
 namespace platform::trace {
 
 // Whether a trace file is open.
 inline bool active() {
-    return context().trace.active;
+    return traceState().active;
 }
 
 // Sends the trace to `path` from now on, after closing any earlier file.

@@ -1,4 +1,4 @@
-// The trace's state, kept in the layer's context: the file, the bytes not
+// The trace's state: the file, the bytes not
 // yet written to it, and the operations under way, innermost last.
 #pragma once
 
@@ -51,5 +51,13 @@ struct TraceState {
     // with `error`, when that fails; the trace is closed either way.
     bool close(std::string& error);
 };
+
+// The one trace of the process; defined with the rest of the layer's state
+// (process/context.cpp), which closes it last.
+extern TraceState theTrace;
+
+inline TraceState& traceState() {
+    return theTrace;
+}
 
 }  // namespace platform::trace

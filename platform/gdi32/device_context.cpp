@@ -3,17 +3,17 @@
 #include <algorithm>
 #include <vector>
 
-#include "core/context.h"
 #include "core/failures.h"
 #include "core/handles.h"
 #include "core/trace.h"
 #include "gdi32/gdi_objects.h"
+#include "gdi32/gdi_state.h"
 
 namespace platform::gdi {
 namespace {
 
 std::vector<std::unique_ptr<DeviceContext>>& contexts() {
-    return context().deviceContexts;
+    return gdiState().deviceContexts;
 }
 
 }  // namespace

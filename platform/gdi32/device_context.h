@@ -30,7 +30,7 @@ struct DeviceContext {
     HGDIOBJ brush = nullptr;
     // What `pen` stands for, kept beside it for drawing: a pen never
     // changes, and one that is selected cannot be deleted. A one-pixel pen
-    // that draws is the grids' pen, for which LineTo has a short road.
+    // that draws is the grids' pen, for which LineTo has a fast path.
     Pen penValue;
     bool thinPen = true;
     raster::Pixel thinPenPixel = 0;
@@ -50,7 +50,7 @@ struct DeviceContext {
 // The context that MoveToEx and LineTo last found by its handle, outside a
 // path, so that the next call with the same handle needs no look-up. It is
 // forgotten when a path starts on any context (only that can make such a
-// context unfit for their short road) and when its context goes.
+// context unfit for their fast path) and when its context goes.
 struct LineContext {
     HDC handle = nullptr;
     DeviceContext* context = nullptr;
@@ -59,9 +59,8 @@ struct LineContext {
 HDC createDeviceContext(Framebuffer& target);
 // Releases the selections, so that the objects can be deleted afterwards.
 void destroyDeviceContext(HDC handle);
-// Defined in core/context.h, where the table is, so that every drawing
-// call can have it inline.
-inline DeviceContext* findDeviceContext(HDC handle);
+// findDeviceContext, the look-up by handle, is in gdi_state.h, beside the
+// table of contexts.
 
 void setClip(DeviceContext& context, std::optional<RECT> clip);
 

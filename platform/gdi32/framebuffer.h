@@ -32,7 +32,7 @@
 #include <vector>
 
 #include "core/freed_memory.h"
-#include "core/pixel_memory.h"
+#include "backend/pixel_memory.h"
 #include "raster/canvas.h"
 #include "raster/line.h"
 

@@ -1,16 +1,15 @@
 #include "gdi32/gdi_objects.h"
 
-#include "core/context.h"
 #include "core/failures.h"
 #include "core/handles.h"
 #include "core/trace.h"
-#include "gdi32/object_table.h"
+#include "gdi32/gdi_state.h"
 
 namespace platform::gdi {
 namespace {
 
 ObjectTable& table() {
-    return context().objects;
+    return gdiState().objects;
 }
 
 }  // namespace

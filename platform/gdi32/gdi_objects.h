@@ -26,12 +26,8 @@ struct Pen {
     COLORREF colour = 0;
 };
 
-// The object behind a handle, or null when the handle is not a live brush
-// (or pen) of ours.
-// Defined in core/context.h, where the table is, so that drawing calls can
-// have them inline.
-inline const Brush* findBrush(HGDIOBJ handle);
-inline const Pen* findPen(HGDIOBJ handle);
+// findBrush and findPen, the look-ups of objects by handle, are in
+// gdi_state.h, beside the table.
 
 // Selection counts: an object selected into any device context cannot be
 // deleted.

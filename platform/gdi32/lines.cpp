@@ -9,6 +9,7 @@
 #include "core/trace.h"
 #include "gdi32/device_context.h"
 #include "gdi32/gdi_objects.h"
+#include "gdi32/gdi_state.h"
 #include "gdi32/path.h"
 #include "gdi32/pen.h"
 
@@ -17,7 +18,7 @@ using namespace platform;
 namespace {
 
 // MoveToEx and LineTo with everything they do: the trace, failures, paths
-// and every pen. Kept out of line, so that the short roads below do not
+// and every pen. Kept out of line, so that the fast paths below do not
 // pay for the registers and the stack these need.
 [[gnu::noinline]] BOOL moveToInFull(HDC hdc, int x, int y, LPPOINT lppt) {
     trace::Call call("MoveToEx");
@@ -59,12 +60,12 @@ namespace {
 
 // The grids' case: nothing traced or made to fail, no path being built, a
 // one-pixel pen and a segment with both ends inside what the context draws
-// into. It takes a short road here, which lights the same pixels and
+// into. It takes a fast path here, which lights the same pixels and
 // leaves the same state as the whole one. A grid makes thousands of these
 // calls a frame with one handle, which is looked up once.
-gdi::DeviceContext* forShortRoad(HDC hdc, Operation operation) {
+gdi::DeviceContext* forFastPath(HDC hdc, Operation operation) {
     if (trace::active() || failing(operation)) return nullptr;
-    gdi::LineContext& last = context().lineContext;
+    gdi::LineContext& last = gdi::gdiState().lineContext;
     if (hdc == last.handle) return last.context;
     gdi::DeviceContext* found = gdi::findDeviceContext(hdc);
     if (!found || found->buildingPath()) return nullptr;
@@ -75,7 +76,7 @@ gdi::DeviceContext* forShortRoad(HDC hdc, Operation operation) {
 }  // namespace
 
 BOOL WINAPI MoveToEx(HDC hdc, int x, int y, LPPOINT lppt) {
-    if (gdi::DeviceContext* context = forShortRoad(hdc, Operation::MoveToEx); context && !lppt) {
+    if (gdi::DeviceContext* context = forFastPath(hdc, Operation::MoveToEx); context && !lppt) {
         context->position = POINT{x, y};
         return TRUE;
     }
@@ -83,7 +84,7 @@ BOOL WINAPI MoveToEx(HDC hdc, int x, int y, LPPOINT lppt) {
 }
 
 BOOL WINAPI LineTo(HDC hdc, int x, int y) {
-    gdi::DeviceContext* context = forShortRoad(hdc, Operation::LineTo);
+    gdi::DeviceContext* context = forFastPath(hdc, Operation::LineTo);
     if (context && context->thinPen && context->canvasGeneration == context->target->generation()) {
         const raster::Canvas& canvas = context->canvas;
         const POINT from = context->position;

@@ -1,5 +1,5 @@
-// The table behind the drawing objects' handles, kept in the layer's
-// context. Handles index one table; stock objects come first and have fixed
+// The table behind the drawing objects' handles, part of gdi32's state
+// (gdi_state.h). Handles index one table; stock objects come first and have fixed
 // handles, so that traces name them the same in every run.
 #pragma once
 

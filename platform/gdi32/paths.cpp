@@ -21,6 +21,7 @@
 #include "core/trace.h"
 #include "gdi32/device_context.h"
 #include "gdi32/gdi_objects.h"
+#include "gdi32/gdi_state.h"
 #include "gdi32/path.h"
 #include "gdi32/pen.h"
 #include "raster/bezier.h"

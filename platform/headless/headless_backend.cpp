@@ -5,12 +5,13 @@
 #include <deque>
 #include <thread>
 
-#include "session/user_actions.h"
+#include "backend/user_actions.h"
+#include "core/error_line.h"
 
 namespace platform {
 namespace {
 
-class HeadlessBackend final : public Backend, public session::UserActions {
+class HeadlessBackend final : public Backend, public UserActions {
   public:
     explicit HeadlessBackend(bool virtualClock)
         : virtualClock_(virtualClock), start_(std::chrono::steady_clock::now()) {}
@@ -54,10 +55,10 @@ class HeadlessBackend final : public Backend, public session::UserActions {
     void present(raster::Canvas, raster::Canvas) override {}
 
     void messageBox(const std::string& caption, const std::string& text, std::uint32_t) override {
-        std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+        reportMessageBox(caption, text);
     }
 
-    session::UserActions& userActions() override { return *this; }
+    UserActions& userActions() override { return *this; }
 
     // A scripted user's actions give their events at once.
     void resize(ClientSize client) override {

@@ -11,15 +11,15 @@
 #include <deque>
 #include <optional>
 
-#include "core/process_exit.h"
+#include "core/error_line.h"
 #include "sdl2/sdl2_events.h"
 #include "sdl2/sdl2_message_box.h"
 #include "sdl2/sdl2_presenter.h"
 #include "sdl2/sdl2_video.h"
 #include "sdl2/sdl2_window.h"
-#include "sdl2/x11_connection.h"
-#include "sdl2/x11_properties.h"
-#include "session/user_actions.h"
+#include "sdl2/x11/x11_connection.h"
+#include "sdl2/x11/x11_properties.h"
+#include "backend/user_actions.h"
 
 namespace platform {
 namespace {
@@ -31,7 +31,7 @@ using namespace sdl2;
 // desktop can take a second or more.
 constexpr std::int64_t kWindowManagerPatience = 5000;
 
-class Sdl2Backend final : public Backend, public session::UserActions {
+class Sdl2Backend final : public Backend, public UserActions {
   public:
     explicit Sdl2Backend(std::unique_ptr<VideoSession> video)
         : video_(std::move(video)), start_(std::chrono::steady_clock::now()) {
@@ -85,7 +85,7 @@ class Sdl2Backend final : public Backend, public session::UserActions {
         window_ = NativeWindow::create(title, client, error);
         // A program that runs on with no window to be seen is the silent
         // blank that a present without a surface would be.
-        if (!window_) exitWithError(kCannotShow, "window: cannot create the window: " + error);
+        if (!window_) exitWithError(ExitCode::CannotShow, "window: cannot create the window: " + error);
         if (video_->driver() == "x11") {
             setX11Title(window_->handle(), title);
             pixelSource_ = presenter_->pixelSource(window_->handle());
@@ -121,12 +121,12 @@ class Sdl2Backend final : public Backend, public session::UserActions {
     void messageBox(const std::string& caption, const std::string& text,
                     std::uint32_t type) override {
         if (!showMessageBox(caption, text, type))
-            std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+            reportMessageBox(caption, text);
     }
 
     PixelSource pixelSource() override { return pixelSource_; }
 
-    session::UserActions& userActions() override { return *this; }
+    UserActions& userActions() override { return *this; }
 
     // A scripted user's actions are requests to the window manager.
     void resize(ClientSize client) override {

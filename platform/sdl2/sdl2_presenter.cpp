@@ -7,14 +7,14 @@
 #include <string>
 
 #include "core/freed_memory.h"
-#include "core/process_exit.h"
-#include "sdl2/x11_shm_image.h"
+#include "core/error_line.h"
+#include "sdl2/x11/x11_shm_image.h"
 
 namespace platform::sdl2 {
 namespace {
 
 [[noreturn]] void cannotShow(const char* what) {
-    exitWithError(kCannotShow,
+    exitWithError(ExitCode::CannotShow,
                   std::string("window: cannot show the frame: ") + what + ": " + SDL_GetError());
 }
 

@@ -32,17 +32,13 @@
 #include <cstddef>
 #include <memory>
 
-#include "core/pixel_memory.h"
+#include "backend/pixel_memory.h"
 #include "raster/canvas.h"
 
 struct SDL_Surface;
 struct SDL_Window;
 
 namespace platform::sdl2 {
-
-// The exit code of a window that cannot be created or shown (README's
-// table).
-constexpr int kCannotShow = 4;
 
 class X11SharedImages;
 

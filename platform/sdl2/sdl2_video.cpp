@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "sdl2/wayland_probe.h"
-#include "sdl2/x11_connection.h"
+#include "sdl2/wayland/wayland_probe.h"
+#include "sdl2/x11/x11_connection.h"
 
 namespace platform::sdl2 {
 namespace {

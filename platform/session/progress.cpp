@@ -7,8 +7,10 @@
 #include <cstdio>
 #include <string>
 
-#include "core/context.h"
+#include "core/error_line.h"
+#include "session/session_state.h"
 #include "user32/desktop.h"
+#include "user32/frame_output.h"
 
 namespace platform::session {
 namespace {
@@ -20,7 +22,7 @@ constexpr auto kQuietStart = std::chrono::seconds(1);
 constexpr auto kUpdateEvery = std::chrono::milliseconds(100);
 
 ProgressState& progress() {
-    return context().session.progress;
+    return sessionState().progress;
 }
 
 std::string plural(unsigned long long count, const char* word) {
@@ -29,20 +31,20 @@ std::string plural(unsigned long long count, const char* word) {
 
 std::string describe() {
     const ProgressState& state = progress();
-    const Context& layer = context();
+    const FrameOutputs& outputs = frameOutputs();
     const unsigned long long ticks =
-        std::min<unsigned long long>(layer.desktop.timerMessages, state.totalTicks);
+        std::min<unsigned long long>(desktop().timerMessages, state.totalTicks);
     std::string line =
-        layer.program + ": " + std::to_string(ticks) + " of " + plural(state.totalTicks, "tick");
-    const std::string& folder = layer.desktop.captureDir;
-    if (layer.recording && !folder.empty())
-        line += ", " + plural(layer.desktop.captureCount, "frame") + " to " + folder + "/ and " +
-                std::to_string(layer.recording->frameCount()) + " to " + layer.recording->path();
-    else if (layer.recording)
-        line += ", " + plural(layer.recording->frameCount(), "frame") + " to " +
-                layer.recording->path();
+        programName() + ": " + std::to_string(ticks) + " of " + plural(state.totalTicks, "tick");
+    const std::string& folder = outputs.captureDir;
+    const GifRecording* recording = outputs.recording.get();
+    if (recording && !folder.empty())
+        line += ", " + plural(outputs.captureCount, "frame") + " to " + folder + "/ and " +
+                std::to_string(recording->frameCount()) + " to " + recording->path();
+    else if (recording)
+        line += ", " + plural(recording->frameCount(), "frame") + " to " + recording->path();
     else if (!folder.empty())
-        line += ", " + plural(layer.desktop.captureCount, "frame") + " to " + folder + "/";
+        line += ", " + plural(outputs.captureCount, "frame") + " to " + folder + "/";
     return line;
 }
 
@@ -52,7 +54,7 @@ void write(const std::string& line, bool end) {
     const std::string text = "\r" + line + "\x1b[K" + (end ? "\n" : "");
     std::fwrite(text.data(), 1, text.size(), stderr);
     std::fflush(stderr);
-    progress().lineOpen = !end;
+    setStatusLineOpen(!end);
 }
 
 }  // namespace
@@ -62,7 +64,7 @@ void startProgress() {
     state = ProgressState{};
     state.terminal = isatty(STDERR_FILENO) == 1;
     state.started = Clock::now();
-    for (const ScriptStep& step : context().session.steps)
+    for (const ScriptStep& step : sessionState().steps)
         if (step.kind == ScriptStep::Kind::Ticks)
             state.totalTicks += static_cast<unsigned long long>(step.count);
 }
@@ -82,13 +84,6 @@ void endProgress() {
     if (state.ended) return;
     state.ended = true;
     if (state.shown) write(describe(), true);
-}
-
-void breakProgressLine() {
-    ProgressState& state = progress();
-    if (!state.lineOpen) return;
-    std::fputc('\n', stderr);
-    state.lineOpen = false;
 }
 
 }  // namespace platform::session

@@ -7,7 +7,7 @@
 // folder). When the last step is done the line shows the totals and ends.
 // Where standard error is not a terminal (a log, a test) nothing is
 // written. Any other line the layer writes to standard error meanwhile
-// starts on a line of its own.
+// starts on a line of its own (core/error_line.h).
 #pragma once
 
 namespace platform::session {
@@ -19,8 +19,5 @@ void showProgress();
 // The line with the totals, ended, if the line was shown at all; later
 // calls do nothing.
 void endProgress();
-// Ends the line as it stands, if it is showing, so that another line can
-// follow on standard error.
-void breakProgressLine();
 
 }  // namespace platform::session

@@ -5,11 +5,11 @@
 #include <cstdlib>
 
 #include "capture/png_file.h"
-#include "core/context.h"
-#include "core/process_exit.h"
+#include "core/error_line.h"
 #include "core/trace.h"
 #include "session/progress.h"
-#include "session/user_actions.h"
+#include "session/session_state.h"
+#include "backend/user_actions.h"
 #include "user32/desktop.h"
 
 namespace platform::session {
@@ -18,11 +18,11 @@ namespace {
 using Kind = ScriptStep::Kind;
 
 SessionState& current() {
-    return context().session;
+    return sessionState();
 }
 
 [[noreturn]] void fail(const std::string& message) {
-    exitWithError(2, "PLATFORM_SCRIPT: " + message);
+    exitWithError(ExitCode::Failed, "PLATFORM_SCRIPT: " + message);
 }
 
 void closeAsUser(Window& window) {
@@ -167,7 +167,7 @@ void giveUpWaiting() {
         session.inStep = false;
         session.deadline = INT64_MAX;
     } else if (session.closedAtEnd && !mainWindow()) {
-        exitWithError(3, "PLATFORM_SCRIPT: the window is closed but the program did not end");
+        exitWithError(ExitCode::DidNotEnd, "PLATFORM_SCRIPT: the window is closed but the program did not end");
     }
 }
 
@@ -177,6 +177,8 @@ void start(std::vector<ScriptStep> steps) {
     current() = SessionState{};
     current().scripted = true;
     current().steps = std::move(steps);
+    desktop().pace = pace;
+    desktop().scripted = true;
     startProgress();
 }
 

@@ -7,7 +7,7 @@
 // so a scripted run is the same every time. After the last step the window
 // is closed as a user closes it. The user's actions go through the
 // backend's UserActions (user_actions.h); the steps come from the script
-// parser (script.h); the message queue calls pace() and nothing else.
+// parser (script.h); the message queue calls pace() through its hook and nothing else.
 #pragma once
 
 #include <climits>
@@ -15,22 +15,14 @@
 #include <vector>
 
 #include "session/script.h"
+#include "user32/desktop.h"
 
 namespace platform::session {
 
 void start(std::vector<ScriptStep> steps);
 
-// What the message queue may do while a session runs.
-struct Pace {
-    bool timers = true;  // whether timers may fire
-    // Wait for an event no later than this, on the backend's clock.
-    std::int64_t waitLimit = INT64_MAX;
-    // Call pace(true) instead of waiting without limit.
-    bool askWhenIdle = false;
-};
-
-// The queue's one hook, called each time GetMessageA looks for the next
-// message: runs whatever steps can run now and says how the queue may go
+// The queue's one hook (Desktop::pace, which start() installs), called each
+// time GetMessageA looks for the next message: runs whatever steps can run now and says how the queue may go
 // on. `idle` says that the last look found nothing to hand out and nothing
 // to wait for: the current step can never finish as asked, so it ends
 // there. A step the window system did not carry out within its patience

@@ -1,4 +1,4 @@
-// A scripted session's progress, kept in the layer's context.
+// A scripted session's state and its progress line's.
 #pragma once
 
 #include <chrono>
@@ -17,7 +17,6 @@ struct ProgressState {
     std::chrono::steady_clock::time_point nextUpdate;
     unsigned long long totalTicks = 0;
     bool shown = false;     // the line has been written at least once
-    bool lineOpen = false;  // the cursor is at the end of the line, not below it
     bool ended = false;
 };
 
@@ -33,5 +32,12 @@ struct SessionState {
     std::int64_t deadline = INT64_MAX;
     ProgressState progress;
 };
+
+// Defined with the rest of the layer's state (process/context.cpp).
+extern SessionState theSession;
+
+inline SessionState& sessionState() {
+    return theSession;
+}
 
 }  // namespace platform::session

@@ -13,6 +13,7 @@
 #include "core/trace.h"
 #include "gdi32/device_context.h"
 #include "gdi32/gdi_objects.h"
+#include "gdi32/gdi_state.h"
 #include "user32/desktop.h"
 
 using namespace platform;

@@ -5,15 +5,10 @@
 
 #include <algorithm>
 
-#include "core/context.h"
 #include "core/handles.h"
 #include "core/trace.h"
 
 namespace platform {
-
-Desktop& desktop() {
-    return context().desktop;
-}
 
 Window* findWindow(HWND handle) {
     if (handleKind(handle) != HandleKind::Window) return nullptr;

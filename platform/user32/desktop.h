@@ -1,12 +1,13 @@
 // The state behind user32 (classes, windows, the thread's message queue,
-// timers and the backend that shows it all), part of the layer's context,
-// and user32's shared core (desktop.cpp), which every other user32 file
+// timers and the backend that shows it all) and user32's shared core (desktop.cpp), which every other user32 file
 // uses and which calls none of them.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,19 @@ struct Timer {
     TIMERPROC procedure = nullptr;
 };
 
+// How the message queue may go on, as a scripted session says each time
+// GetMessageA looks for the next message (session/session.h).
+struct Pace {
+    bool timers = true;  // whether timers may fire
+    // Wait for an event no later than this, on the backend's clock.
+    std::int64_t waitLimit = INT64_MAX;
+    // Ask again, with `idle` true, instead of waiting without limit.
+    bool askWhenIdle = false;
+};
+// `idle` says that the last look found nothing to hand out and nothing to
+// wait for.
+using PaceHook = Pace (*)(bool idle);
+
 struct Desktop {
     std::unique_ptr<Backend> backend;
     std::vector<WindowClass> classes;
@@ -70,16 +84,25 @@ struct Desktop {
     int quitCode = 0;
     std::vector<Timer> timers;
     bool keyDown[256] = {};
-    std::string captureDir;
-    unsigned captureCount = 0;
     // What a scripted session counts to know when its step is done.
     unsigned exposures = 0;           // Exposed events handled
     std::uint64_t timerMessages = 0;  // WM_TIMER messages handed out
-    ClientSize firstClientOverride{-1, -1};
+    // The first window's client area, when the user asked for one
+    // (PLATFORM_CLIENT).
+    std::optional<ClientSize> firstClient;
+    // A scripted session's hook, and whether one runs: then nobody is there
+    // to answer a message box on the display.
+    PaceHook pace = nullptr;
+    bool scripted = false;
     ATOM nextAtom = 0xC000;
 };
 
-Desktop& desktop();
+// Defined with the rest of the layer's state (process/context.cpp).
+extern Desktop theDesktop;
+
+inline Desktop& desktop() {
+    return theDesktop;
+}
 
 // The live window behind a handle, or null.
 Window* findWindow(HWND handle);

@@ -2,14 +2,12 @@
 // the backend (standard error in headless runs). Always answers IDOK. In a
 // scripted session nobody is there to answer a box on the display, so it
 // goes to standard error and is answered at once, whatever the backend.
-#include <cstdio>
 #include <string>
 
-#include "core/context.h"
+#include "core/error_line.h"
 #include "core/failures.h"
 #include "core/text.h"
 #include "core/trace.h"
-#include "session/progress.h"
 #include "user32/desktop.h"
 
 using namespace platform;
@@ -20,10 +18,9 @@ int WINAPI MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
     if (failing(Operation::MessageBoxA)) return call.result(0);
     const std::string caption = utf8FromCp1250(lpCaption ? lpCaption : "Error");
     const std::string text = utf8FromCp1250(lpText ? lpText : "");
-    if (context().session.scripted) {
-        session::breakProgressLine();
-        std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
-    } else
+    if (desktop().scripted)
+        reportMessageBox(caption, text);
+    else
         desktop().backend->messageBox(caption, text, uType);
     return call.result(IDOK);
 }

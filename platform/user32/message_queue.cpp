@@ -6,8 +6,10 @@
 // are states, not queued items: many invalidations give one paint, and a
 // timer that elapsed several times while the thread was busy gives one
 // WM_TIMER. When there is nothing to hand out it waits on the backend for
-// an event or the next timer expiry, and in a scripted session no longer
-// than the window system was given to carry out the current step.
+// an event or the next timer expiry, and in a scripted session as the
+// session's hook (Desktop::pace) allows: no timers between its steps, and
+// no longer than the window system was given to carry out the current
+// step.
 //
 // A window filter hands out only that window's messages (and the quit
 // message); (HWND)-1 only messages posted to no window. Message-range
@@ -17,7 +19,6 @@
 
 #include "core/failures.h"
 #include "core/trace.h"
-#include "session/session.h"
 #include "user32/desktop.h"
 
 namespace platform {
@@ -79,7 +80,7 @@ bool nextMessage(MSG& msg, WindowFilter filter) {
     bool idle = false;
     for (;;) {
         pumpBackendEvents();
-        const session::Pace pace = session::pace(idle);
+        const Pace pace = state.pace ? state.pace(idle) : Pace{};
         // A step may act on the window at once (headless queues the
         // resulting events straight away): take those in too.
         pumpBackendEvents();

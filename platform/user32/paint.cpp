@@ -5,38 +5,21 @@
 // while it is visible and not minimised; one with an empty client area
 // still gets it when invalidated. BeginPaint erases through WM_ERASEBKGND
 // when the region was marked for erasing and empties the region; EndPaint
-// presents the client area, with the part of it that has changed since the
-// last present, and saves it when captures are on. What is drawn between
-// the two reaches only the region that was invalid.
+// sends the client area out (frame_output.h): the present, with the part
+// of it that has changed since the last present, the capture and the
+// recording. What is drawn between the two reaches only the region that
+// was invalid.
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 
-#include "capture/frame_folder.h"
-#include "capture/gif_recording.h"
 #include "core/failures.h"
-#include "core/process_exit.h"
 #include "core/trace.h"
 #include "gdi32/device_context.h"
 #include "gdi32/gdi_objects.h"
+#include "gdi32/gdi_state.h"
 #include "raster/canvas.h"
 #include "user32/desktop.h"
-
-namespace platform {
-
-namespace {
-
-void saveCapture(Window& window) {
-    Desktop& state = desktop();
-    if (state.captureDir.empty() || window.client.width == 0 || window.client.height == 0) return;
-    std::string error;
-    if (!saveFrame(state.captureDir, ++state.captureCount, window.framebuffer.canvas(), error))
-        exitWithError(2, "PLATFORM_CAPTURE: " + error);
-}
-
-}  // namespace
-
-}  // namespace platform
+#include "user32/frame_output.h"
 
 using namespace platform;
 
@@ -133,12 +116,7 @@ BOOL WINAPI EndPaint(HWND hWnd, const PAINTSTRUCT* lpPaint) {
     if (window) {
         if (gdi::DeviceContext* context = gdi::findDeviceContext(window->dc))
             gdi::setClip(*context, std::nullopt);
-        if (window->ownsBackendWindow)
-            desktop().backend->present(window->framebuffer.canvas(),
-                                       window->framebuffer.takeChanged());
-        saveCapture(*window);
-        // The recording takes what the window system was shown.
-        if (window->ownsBackendWindow) recordPresentedFrame(window->framebuffer.canvas());
+        sendFrameOut(*window);
     }
     return call.result(TRUE);
 }

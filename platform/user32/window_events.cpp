@@ -9,7 +9,7 @@
 //   restore         WM_SIZE back to the restored size, all invalid
 //   maximise        WM_SIZE with SIZE_MAXIMIZED, all invalid
 //   input           posted to the window
-#include "core/process_exit.h"
+#include "core/error_line.h"
 #include "user32/desktop.h"
 
 namespace platform {
@@ -36,7 +36,7 @@ void resizeTo(Window& window, ClientSize client, WindowState state, WPARAM kind)
 void handleBackendEvent(const BackendEvent& event) {
     using Kind = BackendEvent::Kind;
     if (event.kind == Kind::DisplayLost) {
-        exitWithError(1, "lost the display: " + event.text);
+        exitWithError(ExitCode::DisplayLost, "lost the display: " + event.text);
     }
     Window* window = mainWindow();
     if (!window) return;

@@ -71,7 +71,7 @@ HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindow
     ClientSize client{std::max(0, outerWidth - 2 * kFrameSide),
                       std::max(0, outerHeight - kFrameTop - kFrameBottom)};
     const bool first = mainWindow() == nullptr;
-    if (first && state.firstClientOverride.width >= 0) client = state.firstClientOverride;
+    if (first && state.firstClient) client = *state.firstClient;
     window->restoredClient = client;
     setClientSize(*window, client);
     window->dc = gdi::createDeviceContext(window->framebuffer);

@@ -41,7 +41,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/context.h"
+#include "process/context.h"
 #include "core/failures.h"
 #include "core/handles.h"
 #include "core/trace.h"

@@ -14,8 +14,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/context.h"
-#include "core/settings.h"
+#include "process/context.h"
+#include "process/settings.h"
 #include "fuzz_input.h"
 #include "session/script.h"
 #include "winapi.h"

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/handles.h"
+#include "gdi32/gdi_state.h"
 #include "platform_fixture.h"
 
 namespace platform::test {

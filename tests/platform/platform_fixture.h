@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "core/context.h"
+#include "process/context.h"
 #include "core/failures.h"
 #include "core/trace.h"
 #include "gdi32/gdi_objects.h"

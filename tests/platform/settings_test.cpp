@@ -1,7 +1,7 @@
 // The layer's settings from the environment and the script they may carry:
 // values refused with an error that names the setting, and values read
 // right.
-#include "core/settings.h"
+#include "process/settings.h"
 
 #include <gtest/gtest.h>
 
@@ -9,15 +9,13 @@
 #include <string>
 
 #include "core/failures.h"
+#include "process/context.h"
 #include "session/script.h"
 #include "winapi.h"
 
 namespace platform {
 namespace {
 
-constexpr const char* kVariables[] = {"PLATFORM_BACKEND", "PLATFORM_SCRIPT", "PLATFORM_CLIENT",
-                                      "PLATFORM_SHOW",    "PLATFORM_FAIL",   "PLATFORM_TRACE",
-                                      "PLATFORM_CAPTURE", "PLATFORM_RECORD"};
 
 // Each test starts and ends with none of the layer's variables set and no
 // operation made to fail.
@@ -27,7 +25,7 @@ class SettingsTest : public ::testing::Test {
     void TearDown() override { clear(); }
 
     static void clear() {
-        for (const char* name : kVariables) unsetenv(name);
+        for (const char* name : kSettingNames) unsetenv(name);
         reset();
     }
 
@@ -52,7 +50,7 @@ TEST_F(SettingsTest, NothingSetGivesTheDefaults) {
     EXPECT_TRUE(settings.tracePath.empty());
     EXPECT_TRUE(settings.captureDir.empty());
     EXPECT_TRUE(settings.recordPath.empty());
-    EXPECT_TRUE(failingOperations().none());
+    EXPECT_TRUE(settings.failing.none());
 }
 
 TEST_F(SettingsTest, BadValuesAreRefusedNamingTheSetting) {
@@ -157,14 +155,19 @@ TEST_F(SettingsTest, FailingOperationsAreTheOnesNamed) {
     Settings settings;
     std::string error;
     ASSERT_TRUE(readWith("PLATFORM_FAIL", " SetTimer , LineTo,,", settings, error)) << error;
-    EXPECT_TRUE(failing(Operation::SetTimer));
-    EXPECT_TRUE(failing(Operation::LineTo));
-    EXPECT_EQ(failingOperations().count(), 2u);
+    const auto named = [&](Operation operation) {
+        return settings.failing.test(static_cast<std::size_t>(operation));
+    };
+    EXPECT_TRUE(named(Operation::SetTimer));
+    EXPECT_TRUE(named(Operation::LineTo));
+    EXPECT_EQ(settings.failing.count(), 2u);
 
     // A later list replaces the earlier one.
     ASSERT_TRUE(readWith("PLATFORM_FAIL", "BeginPaint", settings, error)) << error;
-    EXPECT_TRUE(failing(Operation::BeginPaint));
-    EXPECT_EQ(failingOperations().count(), 1u);
+    EXPECT_TRUE(named(Operation::BeginPaint));
+    EXPECT_EQ(settings.failing.count(), 1u);
+    // Reading is all it does: nothing fails until start-up applies the set.
+    EXPECT_TRUE(failingOperations().none());
 }
 
 TEST_F(SettingsTest, AScriptIsParsedStepByStep) {

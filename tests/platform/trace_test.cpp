@@ -13,6 +13,7 @@
 
 #include "core/signals.h"
 #include "core/text.h"
+#include "core/trace_state.h"
 #include "platform_fixture.h"
 
 namespace platform::test {
@@ -61,7 +62,7 @@ TEST_F(Trace, ASignalEndsTheTraceWithItsOwnLine) {
         {
             installSignalHandlers();
             start();
-            context().trace.write("Partial(0x1");
+            trace::traceState().write("Partial(0x1");
             raise(SIGTERM);
         },
         ::testing::KilledBySignal(SIGTERM), "");

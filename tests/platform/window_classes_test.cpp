@@ -2,6 +2,7 @@
 // window of the class exists, and who frees the background brush.
 #include <gtest/gtest.h>
 
+#include "gdi32/gdi_state.h"
 #include "platform_fixture.h"
 
 namespace platform::test {

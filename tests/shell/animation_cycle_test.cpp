@@ -13,6 +13,7 @@
 
 #include "core/trace.h"
 #include "headless/headless_backend.h"
+#include "process/context.h"
 #include "shell.h"
 #include "user32/desktop.h"
 

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "clover.h"
-#include "core/context.h"
+#include "process/context.h"
 #include "core/handles.h"
-#include "core/process_exit.h"
+#include "process/process_exit.h"
 #include "core/trace.h"
 #include "gdi32/gdi_objects.h"
 #include "grid.h"

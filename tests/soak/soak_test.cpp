@@ -26,7 +26,7 @@
 #include <string>
 
 #include "clover.h"
-#include "core/context.h"
+#include "process/context.h"
 #include "core/handles.h"
 #include "forwarding_backend.h"
 #include "gdi32/gdi_objects.h"

@@ -38,7 +38,7 @@ class ForwardingBackend : public platform::Backend {
                     std::uint32_t type) override {
         inner_->messageBox(caption, text, type);
     }
-    platform::session::UserActions& userActions() override { return inner_->userActions(); }
+    platform::UserActions& userActions() override { return inner_->userActions(); }
 
   private:
     std::unique_ptr<platform::Backend> inner_;

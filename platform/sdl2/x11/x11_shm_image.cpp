@@ -1,5 +1,5 @@
 // Shared-memory images of the framebuffer's pixels on an X11 window.
-#include "sdl2/x11_shm_image.h"
+#include "sdl2/x11/x11_shm_image.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -12,7 +12,7 @@
 #include <bit>
 #include <cstring>
 
-#include "sdl2/x11_connection.h"
+#include "sdl2/x11/x11_connection.h"
 
 namespace platform::sdl2 {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "backend/backend.h"
 
-namespace platform::session {
+namespace platform {
 
 class UserActions {
   public:
@@ -25,4 +25,4 @@ class UserActions {
     virtual std::int64_t patience() const { return 0; }
 };
 
-}  // namespace platform::session
+}  // namespace platform

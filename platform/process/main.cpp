@@ -1,50 +1,55 @@
 // The process start-up of a program on our layer: reads the layer's
-// settings, starts the backend, calls WinMain with an instance handle, no
-// previous instance, the command line and the show command, and exits with
-// what WinMain returns.
+// settings and applies them, starts the backend, calls WinMain with an
+// instance handle, no previous instance, the command line and the show
+// command, and exits with what WinMain returns.
 #include <clocale>
 #include <filesystem>
 #include <string>
 
 #include "capture/frame_folder.h"
 #include "capture/gif_recording.h"
-#include "core/context.h"
+#include "core/error_line.h"
+#include "core/failures.h"
 #include "core/handles.h"
-#include "core/process_exit.h"
-#include "core/settings.h"
 #include "core/signals.h"
 #include "core/trace.h"
+#include "process/choose_backend.h"
+#include "process/process_exit.h"
+#include "process/settings.h"
 #include "session/progress.h"
 #include "session/session.h"
-#include "startup/choose_backend.h"
 #include "user32/desktop.h"
+#include "user32/frame_output.h"
 #include "winapi.h"
 
 int main(int argc, char** argv) {
     using namespace platform;
-    context().program = std::filesystem::path(argc > 0 ? argv[0] : "program").filename();
+    setProgramName(std::filesystem::path(argc > 0 ? argv[0] : "program").filename());
     // Window titles reach the window system as UTF-8 only in a UTF-8 locale.
     std::setlocale(LC_CTYPE, "C.UTF-8");
     installSignalHandlers();
+    installFinishRun();
 
     Settings settings;
     std::string error;
-    if (!readSettings(settings, error)) exitWithError(2, error);
+    if (!readSettings(settings, error)) exitWithError(ExitCode::Failed, error);
+    failingOperations() = settings.failing;
     if (!settings.tracePath.empty() && !trace::openFile(settings.tracePath, error))
-        exitWithError(2, "PLATFORM_TRACE: " + error);
+        exitWithError(ExitCode::Failed, "PLATFORM_TRACE: " + error);
+    FrameOutputs& outputs = frameOutputs();
     if (!settings.recordPath.empty()) {
-        context().recording = GifRecording::open(settings.recordPath, error);
-        if (!context().recording) exitWithError(2, "PLATFORM_RECORD: " + error);
+        outputs.recording = GifRecording::open(settings.recordPath, error);
+        if (!outputs.recording) exitWithError(ExitCode::Failed, "PLATFORM_RECORD: " + error);
     }
-    Desktop& state = desktop();
     if (!settings.captureDir.empty()) {
         if (!prepareCaptureFolder(settings.captureDir, error))
-            exitWithError(2, "PLATFORM_CAPTURE: " + error);
-        state.captureDir = settings.captureDir;
+            exitWithError(ExitCode::Failed, "PLATFORM_CAPTURE: " + error);
+        outputs.captureDir = settings.captureDir;
     }
-    if (settings.client) state.firstClientOverride = *settings.client;
+    Desktop& state = desktop();
+    state.firstClient = settings.client;
     state.backend = chooseBackend(settings, error);
-    if (!state.backend) exitWithError(2, error);
+    if (!state.backend) exitWithError(ExitCode::Failed, error);
     if (settings.script) session::start(*settings.script);
 
     std::string commandLine;
@@ -55,7 +60,10 @@ int main(int argc, char** argv) {
     const int result = WinMain(makeHandle<HINSTANCE>(HandleKind::Instance, 0), nullptr,
                                commandLine.data(), settings.showCommand);
     session::endProgress();
-    if (!state.captureDir.empty()) reportEarlierFrames(state.captureDir, state.captureCount);
+    if (!outputs.captureDir.empty()) {
+        const std::string left = earlierFrames(outputs.captureDir, outputs.captureCount);
+        if (!left.empty()) reportError("PLATFORM_CAPTURE: " + left);
+    }
     finishRecording(true);
     finishTrace(result);
     state.backend.reset();

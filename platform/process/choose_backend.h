@@ -6,7 +6,7 @@
 #include <string>
 
 #include "backend/backend.h"
-#include "core/settings.h"
+#include "process/settings.h"
 
 namespace platform {
 

@@ -1,5 +1,5 @@
 // Connecting to the compositor, listing its globals, and disconnecting.
-#include "sdl2/wayland_probe.h"
+#include "sdl2/wayland/wayland_probe.h"
 
 #include <poll.h>
 #include <wayland-client.h>

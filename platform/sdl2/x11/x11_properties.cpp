@@ -1,5 +1,5 @@
 // Writing WM_NAME, WM_ICON_NAME and _NET_WM_ICON with Xlib, on SDL's window.
-#include "sdl2/x11_properties.h"
+#include "sdl2/x11/x11_properties.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>

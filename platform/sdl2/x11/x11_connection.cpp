@@ -1,5 +1,5 @@
 // Xlib's handler for a broken connection.
-#include "sdl2/x11_connection.h"
+#include "sdl2/x11/x11_connection.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "core/process_exit.h"
+#include "core/error_line.h"
 
 namespace platform::sdl2 {
 namespace {
@@ -20,8 +20,8 @@ int reportLoss(Display* display) {
     // A message box's child process inherits the handler; its own
     // connection's loss is the parent's to report, and the trace it shares
     // with the parent is the parent's to finish.
-    if (getpid() != owner) _exit(1);
-    exitWithError(1, std::string("lost the display: the X connection to ") +
+    if (getpid() != owner) _exit(code(ExitCode::DisplayLost));
+    exitWithError(ExitCode::DisplayLost, std::string("lost the display: the X connection to ") +
                          DisplayString(display) + " was broken");
 }
 

@@ -1,4 +1,4 @@
-#include "core/settings.h"
+#include "process/settings.h"
 
 #include <charconv>
 #include <cstdlib>
@@ -78,11 +78,10 @@ bool readSettings(Settings& settings, std::string& error) {
     }
     if (const char* value = variable("PLATFORM_FAIL")) {
         std::string why;
-        if (!setFailingOperations(value, why)) {
+        if (!parseOperations(value, settings.failing, why)) {
             error = "PLATFORM_FAIL: " + why;
             return false;
         }
-        settings.failing = value;
     }
     if (const char* value = variable("PLATFORM_TRACE")) settings.tracePath = value;
     if (const char* value = variable("PLATFORM_CAPTURE")) settings.captureDir = value;

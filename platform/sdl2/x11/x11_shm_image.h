@@ -22,7 +22,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/pixel_memory.h"
+#include "backend/pixel_memory.h"
 #include "raster/canvas.h"
 
 struct SDL_Window;

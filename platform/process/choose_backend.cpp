@@ -2,7 +2,7 @@
 // window when one is asked for or a display is reachable, headless
 // otherwise. Nothing here knows how a display is found; the window
 // backend says whether it could open one.
-#include "startup/choose_backend.h"
+#include "process/choose_backend.h"
 
 #include "headless/headless_backend.h"
 #include "sdl2/sdl2_backend.h"

@@ -1,0 +1,51 @@
+#include "user32/frame_output.h"
+
+#include <string>
+
+#include "capture/frame_folder.h"
+#include "core/error_line.h"
+#include "user32/desktop.h"
+
+namespace platform {
+namespace {
+
+void saveCapture(Window& window) {
+    FrameOutputs& outputs = frameOutputs();
+    if (outputs.captureDir.empty() || window.client.width == 0 || window.client.height == 0)
+        return;
+    std::string error;
+    if (!saveFrame(outputs.captureDir, ++outputs.captureCount, window.framebuffer.canvas(), error))
+        exitWithError(ExitCode::Failed, "PLATFORM_CAPTURE: " + error);
+}
+
+// The recording takes what the window system was shown, when it was shown.
+void recordFrame(Window& window) {
+    std::unique_ptr<GifRecording>& recording = frameOutputs().recording;
+    if (!recording) return;
+    std::string error;
+    if (!recording->addFrame(window.framebuffer.canvas(), desktop().backend->now(), error)) {
+        recording.reset();
+        exitWithError(ExitCode::Failed, "PLATFORM_RECORD: " + error);
+    }
+}
+
+}  // namespace
+
+void sendFrameOut(Window& window) {
+    if (window.ownsBackendWindow)
+        desktop().backend->present(window.framebuffer.canvas(), window.framebuffer.takeChanged());
+    saveCapture(window);
+    if (window.ownsBackendWindow) recordFrame(window);
+}
+
+void finishRecording(bool exitOnFailure) {
+    std::unique_ptr<GifRecording> recording = std::move(frameOutputs().recording);
+    if (!recording) return;
+    const std::int64_t now = desktop().backend ? desktop().backend->now() : 0;
+    std::string error;
+    if (recording->finish(now, error)) return;
+    if (exitOnFailure) exitWithError(ExitCode::Failed, "PLATFORM_RECORD: " + error);
+    reportError("PLATFORM_RECORD: " + error);
+}
+
+}  // namespace platform

@@ -1,0 +1,45 @@
+// What EndPaint sends out of the layer, all in one place: the present to
+// the backend, the frame saved to the capture folder (PLATFORM_CAPTURE),
+// and the frame added to the recording (PLATFORM_RECORD).
+//
+// The capture takes every frame of every window with a client area; the
+// present and the recording only those of the window the backend shows. A
+// failed capture or recording ends the run with one line naming its
+// setting and exit code 2. The file formats themselves are in capture/.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "capture/gif_recording.h"
+
+namespace platform {
+
+struct Window;
+
+struct FrameOutputs {
+    // The capture folder, empty when captures are off, and the frames
+    // saved there so far.
+    std::string captureDir;
+    unsigned captureCount = 0;
+    // The GIF of the run, if one is being made; dropped unfinished, it
+    // leaves no file.
+    std::unique_ptr<GifRecording> recording;
+};
+
+// Defined with the rest of the layer's state (process/context.cpp).
+extern FrameOutputs theFrameOutputs;
+
+inline FrameOutputs& frameOutputs() {
+    return theFrameOutputs;
+}
+
+// EndPaint's work once the window's clip is gone.
+void sendFrameOut(Window& window);
+
+// At the end of the run: finishes the recording, if there is one, as shown
+// until now. A failure is one line naming PLATFORM_RECORD; `exitOnFailure`
+// says whether it also ends the run with exit code 2.
+void finishRecording(bool exitOnFailure);
+
+}  // namespace platform
