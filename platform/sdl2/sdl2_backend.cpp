@@ -35,7 +35,7 @@ class Sdl2Backend final : public Backend, public UserActions {
   public:
     explicit Sdl2Backend(std::unique_ptr<VideoSession> video)
         : video_(std::move(video)), start_(std::chrono::steady_clock::now()) {
-        if (video_->driver() == "x11") handleLostX11Connection();
+        if (video_->driver() == Driver::X11) handleLostX11Connection();
     }
 
     ~Sdl2Backend() override {
@@ -86,7 +86,7 @@ class Sdl2Backend final : public Backend, public UserActions {
         // A program that runs on with no window to be seen is the silent
         // blank that a present without a surface would be.
         if (!window_) exitWithError(ExitCode::CannotShow, "window: cannot create the window: " + error);
-        if (video_->driver() == "x11") {
+        if (video_->driver() == Driver::X11) {
             setX11Title(window_->handle(), title);
             pixelSource_ = presenter_->pixelSource(window_->handle());
         }
@@ -96,7 +96,7 @@ class Sdl2Backend final : public Backend, public UserActions {
 
     // Wayland's core protocols have no window icon; SDL 2.26 sets none there.
     void setIcon(const std::vector<IconImage>& sizes) override {
-        if (window_ && video_->driver() == "x11") setX11Icon(window_->handle(), sizes);
+        if (window_ && video_->driver() == Driver::X11) setX11Icon(window_->handle(), sizes);
     }
 
     void destroyWindow() override {
@@ -149,7 +149,7 @@ class Sdl2Backend final : public Backend, public UserActions {
                 // compositor hides the window or not and never says which.
                 // As the platform does where the window system gives no
                 // confirmation, the request made is the step done.
-                if (video_->driver() == "wayland") {
+                if (video_->driver() == Driver::Wayland) {
                     translator_.minimizedUnconfirmed(queue_);
                     answeredItself_ = true;
                     return;

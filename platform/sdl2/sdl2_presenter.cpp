@@ -1,4 +1,6 @@
-// Copying frames into the window surface.
+// Putting frames on the window: from the framebuffer's own shared memory
+// where the X server can read it, copied into SDL's window surface
+// otherwise (sdl2_presenter.h says when each is used).
 #include "sdl2/sdl2_presenter.h"
 
 #include <SDL.h>

@@ -42,8 +42,9 @@ void setHints() {
 // renderer, one to one, so the frame still arrives unchanged. The choice
 // overrides SDL_FRAMEBUFFER_ACCELERATION from the environment, since the
 // other value gives a blank window on Wayland.
-void chooseSurfaceFor(const std::string& driver) {
-    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, driver == "wayland" ? "1" : "0",
+void chooseSurfaceFor(Driver driver) {
+    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION,
+                            driver == Driver::Wayland ? "1" : "0",
                             SDL_HINT_OVERRIDE);
 }
 
@@ -81,7 +82,8 @@ class QuietStandardError {
 };
 
 struct Candidate {
-    const char* driver;
+    Driver driver;
+    const char* name;  // SDL's name for the driver
     const char* variable;
 };
 
@@ -101,8 +103,8 @@ extern "C" const char* __lsan_default_options() {
 
 std::unique_ptr<VideoSession> VideoSession::open(std::string& error) {
     std::vector<Candidate> candidates;
-    if (isSet("WAYLAND_DISPLAY")) candidates.push_back({"wayland", "WAYLAND_DISPLAY"});
-    if (isSet("DISPLAY")) candidates.push_back({"x11", "DISPLAY"});
+    if (isSet("WAYLAND_DISPLAY")) candidates.push_back({Driver::Wayland, "wayland", "WAYLAND_DISPLAY"});
+    if (isSet("DISPLAY")) candidates.push_back({Driver::X11, "x11", "DISPLAY"});
     if (candidates.empty()) {
         error = "no display reachable (DISPLAY is not set)";
         return nullptr;
@@ -116,7 +118,7 @@ std::unique_ptr<VideoSession> VideoSession::open(std::string& error) {
     for (const Candidate& candidate : candidates) {
         const std::string named =
             std::string(candidate.variable) + "=" + std::getenv(candidate.variable);
-        if (candidate.driver == std::string("wayland")) {
+        if (candidate.driver == Driver::Wayland) {
             // SDL would crash on some compositors it cannot use; those are
             // turned away here with the reason.
             const CompositorFitness fitness = probeWaylandCompositor();
@@ -132,8 +134,8 @@ std::unique_ptr<VideoSession> VideoSession::open(std::string& error) {
         }
         // The override beats SDL_VIDEODRIVER from the environment too: a
         // driver that draws nowhere must never be taken for a display.
-        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, candidate.driver, SDL_HINT_OVERRIDE);
-        if (std::string(candidate.driver) == "x11") tolerateEventsSentToGoneWindows();
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, candidate.name, SDL_HINT_OVERRIDE);
+        if (candidate.driver == Driver::X11) tolerateEventsSentToGoneWindows();
         int started;
         {
             const QuietStandardError quiet;
@@ -141,7 +143,7 @@ std::unique_ptr<VideoSession> VideoSession::open(std::string& error) {
         }
         if (started == 0) {
             const char* chosen = SDL_GetCurrentVideoDriver();
-            if (chosen && std::string(chosen) == candidate.driver) {
+            if (chosen && std::string(chosen) == candidate.name) {
                 chooseSurfaceFor(candidate.driver);
                 // SDL starts text input on every window, routing keys through
                 // an input method; the layer makes its characters from key

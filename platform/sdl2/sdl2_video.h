@@ -17,6 +17,9 @@
 
 namespace platform::sdl2 {
 
+// The display drivers a session can open.
+enum class Driver { X11, Wayland };
+
 class VideoSession {
   public:
     // Null, with `error` one line saying why (for instance "no display
@@ -27,17 +30,16 @@ class VideoSession {
     VideoSession(const VideoSession&) = delete;
     VideoSession& operator=(const VideoSession&) = delete;
 
-    // "x11" or "wayland".
-    const std::string& driver() const { return driver_; }
+    Driver driver() const { return driver_; }
 
     // Skips SDL's shutdown at destruction. Once the display connection is
     // broken, shutting down would only send requests into it.
     void abandon() { abandoned_ = true; }
 
   private:
-    explicit VideoSession(std::string driver) : driver_(std::move(driver)) {}
+    explicit VideoSession(Driver driver) : driver_(driver) {}
 
-    std::string driver_;
+    Driver driver_;
     bool abandoned_ = false;
 };
 

@@ -30,10 +30,57 @@ bool parseNumber(std::string_view word, T low, T high, T& value) {
     return !word.empty() && ec == std::errc{} && ptr == end && value >= low && value <= high;
 }
 
+// Each row in the place of its kind, so that stepType() is an index.
+constexpr bool inKindOrder() {
+    for (std::size_t i = 0; i < std::size(kStepTypes); ++i)
+        if (static_cast<std::size_t>(kStepTypes[i].kind) != i) return false;
+    return true;
+}
+static_assert(inKindOrder() && std::size(kStepTypes) == 1 + static_cast<std::size_t>(
+                                                                ScriptStep::Kind::Close));
+
+std::string knownSteps() {
+    std::string names;
+    for (const StepType& type : kStepTypes) {
+        if (!names.empty()) names += ", ";
+        names += type.name;
+    }
+    return names;
+}
+
+const StepType* stepNamed(std::string_view name) {
+    for (const StepType& type : kStepTypes)
+        if (type.name == name) return &type;
+    return nullptr;
+}
+
 }  // namespace
 
+std::string writtenStep(const ScriptStep& step) {
+    const StepType& type = stepType(step.kind);
+    std::string text(type.name);
+    const auto add = [&](const std::string& argument) {
+        text += ' ';
+        text += argument;
+    };
+    switch (type.arguments) {
+        case StepArguments::None:
+            break;
+        case StepArguments::Count:
+            add(std::to_string(step.count));
+            break;
+        case StepArguments::Size:
+            add(std::to_string(step.width));
+            add(std::to_string(step.height));
+            break;
+        case StepArguments::Path:
+            add(step.path);
+            break;
+    }
+    return text;
+}
+
 bool parseScript(std::string_view text, std::vector<ScriptStep>& steps, std::string& error) {
-    using Kind = ScriptStep::Kind;
     steps.clear();
     while (!text.empty()) {
         const std::size_t semicolon = text.find(';');
@@ -47,40 +94,29 @@ bool parseScript(std::string_view text, std::vector<ScriptStep>& steps, std::str
             return false;
         };
 
+        const StepType* type = stepNamed(firstWord(rest));
+        if (!type) return fail("unknown step; known: " + knownSteps());
         ScriptStep step;
-        const std::string_view word = firstWord(rest);
-        if (word == "ticks") {
-            step.kind = Kind::Ticks;
-            if (!parseNumber<std::int64_t>(firstWord(rest), 0, INT64_MAX / 2, step.count) ||
-                !rest.empty())
-                return fail("expected 'ticks N' with N a whole number of at least 0");
-        } else if (word == "resize") {
-            step.kind = Kind::Resize;
-            if (!parseNumber(firstWord(rest), 0, 16384, step.width) ||
-                !parseNumber(firstWord(rest), 0, 16384, step.height) || !rest.empty())
-                return fail("expected 'resize W H' with W and H from 0 to 16384");
-        } else if (word == "capture" || word == "trace") {
-            step.kind = word == "capture" ? Kind::Capture : Kind::Trace;
-            step.path = std::string(rest);
-            if (step.path.empty()) return fail("expected a file name");
-        } else {
-            static constexpr std::pair<std::string_view, Kind> kPlain[] = {
-                {"expose", Kind::Expose},   {"minimize", Kind::Minimize},
-                {"restore", Kind::Restore}, {"maximize", Kind::Maximize},
-                {"close", Kind::Close},
-            };
-            bool found = false;
-            for (const auto& [name, kind] : kPlain) {
-                if (word == name) {
-                    step.kind = kind;
-                    found = true;
-                }
-            }
-            if (!found)
-                return fail(
-                    "unknown step; known: ticks, resize, expose, minimize, restore, maximize, "
-                    "capture, trace, close");
-            if (!rest.empty()) return fail("takes no arguments");
+        step.kind = type->kind;
+        const std::string name(type->name);
+        switch (type->arguments) {
+            case StepArguments::None:
+                if (!rest.empty()) return fail("takes no arguments");
+                break;
+            case StepArguments::Count:
+                if (!parseNumber<std::int64_t>(firstWord(rest), 0, INT64_MAX / 2, step.count) ||
+                    !rest.empty())
+                    return fail("expected '" + name + " N' with N a whole number of at least 0");
+                break;
+            case StepArguments::Size:
+                if (!parseNumber(firstWord(rest), 0, 16384, step.width) ||
+                    !parseNumber(firstWord(rest), 0, 16384, step.height) || !rest.empty())
+                    return fail("expected '" + name + " W H' with W and H from 0 to 16384");
+                break;
+            case StepArguments::Path:
+                step.path = std::string(rest);
+                if (step.path.empty()) return fail("expected a file name");
+                break;
         }
         steps.push_back(std::move(step));
     }

@@ -1,15 +1,10 @@
 // A scripted session (PLATFORM_SCRIPT): what the user does, step by step.
+// Steps are separated by ';'. Every step the script can hold is in
+// kStepTypes below, the one table that the parser, its list of known steps,
+// the runner (session.cpp) and the fuzzer read; a new step is a row there
+// and its case in the runner's begin() and done().
 //
-//   ticks N       let N more timer messages be handled, each with its paint
-//   resize W H    the user sizes the window to a W x H client area
-//   expose        the whole client area is uncovered
-//   minimize, restore, maximize
-//   capture FILE  write the client area as a PNG
-//   trace FILE    from here on, write the trace to FILE
-//   close         the user closes the window
-//
-// Steps are separated by ';'. Parsing is all this file does; the session
-// runner in user32 carries the steps out.
+// Parsing is all this file does; session.h carries the steps out.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +22,56 @@ struct ScriptStep {
     int height = 0;
     std::string path;  // capture, trace
 };
+
+// What a step takes after its name.
+enum class StepArguments {
+    None,
+    Count,  // a whole number from 0 to INT64_MAX / 2
+    Size,   // W H, each from 0 to 16384
+    Path,   // the rest of the step, a file name
+};
+
+struct StepType {
+    ScriptStep::Kind kind;
+    std::string_view name;
+    StepArguments arguments;
+    // Whether the step asks the window system for something and waits for
+    // its answer: headless answers before the step returns, a desktop
+    // window when its window manager gets to it, within the backend's
+    // patience.
+    bool waitsOnWindowSystem;
+    // What it does, for the user: a headless run and a window do the same.
+    std::string_view meaning;
+};
+
+// In the order of ScriptStep::Kind.
+inline constexpr StepType kStepTypes[] = {
+    {ScriptStep::Kind::Ticks, "ticks", StepArguments::Count, false,
+     "let N more timer messages be handled, each with its paint"},
+    {ScriptStep::Kind::Resize, "resize", StepArguments::Size, true,
+     "the user sizes the window to a W x H client area"},
+    {ScriptStep::Kind::Expose, "expose", StepArguments::None, true,
+     "the whole client area is uncovered"},
+    {ScriptStep::Kind::Minimize, "minimize", StepArguments::None, true,
+     "the user minimises the window"},
+    {ScriptStep::Kind::Restore, "restore", StepArguments::None, true,
+     "the user restores the window"},
+    {ScriptStep::Kind::Maximize, "maximize", StepArguments::None, true,
+     "the user maximises the window"},
+    {ScriptStep::Kind::Capture, "capture", StepArguments::Path, false,
+     "write the client area as a PNG file"},
+    {ScriptStep::Kind::Trace, "trace", StepArguments::Path, false,
+     "from here on, write the trace to the file"},
+    {ScriptStep::Kind::Close, "close", StepArguments::None, false,
+     "the user closes the window"},
+};
+
+constexpr const StepType& stepType(ScriptStep::Kind kind) {
+    return kStepTypes[static_cast<std::size_t>(kind)];
+}
+
+// The step as a user writes it: its name and its arguments.
+std::string writtenStep(const ScriptStep& step);
 
 // False, with `error` saying which step is wrong and why.
 bool parseScript(std::string_view text, std::vector<ScriptStep>& steps, std::string& error);

@@ -74,37 +74,6 @@ bool begin(const ScriptStep& step) {
     return true;
 }
 
-// Steps that ask the window system for something and wait for its answer.
-bool waitsOnWindowSystem(const ScriptStep& step) {
-    switch (step.kind) {
-        case Kind::Resize:
-        case Kind::Expose:
-        case Kind::Minimize:
-        case Kind::Restore:
-        case Kind::Maximize:
-            return true;
-        default:
-            return false;
-    }
-}
-
-std::string describe(const ScriptStep& step) {
-    switch (step.kind) {
-        case Kind::Resize:
-            return "resize " + std::to_string(step.width) + " " + std::to_string(step.height);
-        case Kind::Expose:
-            return "expose";
-        case Kind::Minimize:
-            return "minimize";
-        case Kind::Restore:
-            return "restore";
-        case Kind::Maximize:
-            return "maximize";
-        default:
-            return "step";
-    }
-}
-
 bool done(const ScriptStep& step) {
     const Window* window = mainWindow();
     if (!window) return true;
@@ -122,9 +91,12 @@ bool done(const ScriptStep& step) {
             return window->state == WindowState::Normal && painted;
         case Kind::Maximize:
             return window->state == WindowState::Maximized && painted;
-        default:
+        case Kind::Capture:
+        case Kind::Trace:
+        case Kind::Close:
             return true;
     }
+    return true;
 }
 
 // Runs the steps that can run now, one after another.
@@ -153,7 +125,7 @@ void advance() {
         // that has answered already (patience 0) is given up on as soon as
         // nothing more is queued.
         const std::int64_t patience = desktop().backend->userActions().patience();
-        if (session.inStep && waitsOnWindowSystem(step) && patience > 0)
+        if (session.inStep && stepType(step.kind).waitsOnWindowSystem && patience > 0)
             session.deadline = desktop().backend->now() + patience;
     }
 }
@@ -189,7 +161,7 @@ Pace pace(bool idle) {
     advance();
     showProgress();
     if (session.deadline != INT64_MAX && desktop().backend->now() >= session.deadline)
-        fail(describe(session.steps[session.next - 1]) +
+        fail(writtenStep(session.steps[session.next - 1]) +
              ": the window system did not carry it out within " +
              std::to_string(desktop().backend->userActions().patience() / 1000) + " s");
     Pace result;

@@ -6,8 +6,9 @@
 // the last of them have been handled. Between ticks steps no timer fires,
 // so a scripted run is the same every time. After the last step the window
 // is closed as a user closes it. The user's actions go through the
-// backend's UserActions (user_actions.h); the steps come from the script
-// parser (script.h); the message queue calls pace() through its hook and nothing else.
+// backend's UserActions (backend/user_actions.h); the steps come from the
+// script parser (script.h); the message queue calls pace() through its hook
+// and nothing else.
 #pragma once
 
 #include <climits>

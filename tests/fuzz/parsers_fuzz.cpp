@@ -14,9 +14,10 @@
 #include <string_view>
 #include <vector>
 
+#include "core/failures.h"
+#include "fuzz_input.h"
 #include "process/context.h"
 #include "process/settings.h"
-#include "fuzz_input.h"
 #include "session/script.h"
 #include "winapi.h"
 
@@ -55,35 +56,7 @@ std::string written(const std::vector<ScriptStep>& steps) {
     std::string text;
     for (const ScriptStep& step : steps) {
         if (!text.empty()) text += "; ";
-        switch (step.kind) {
-            case Kind::Ticks:
-                text += "ticks " + std::to_string(step.count);
-                break;
-            case Kind::Resize:
-                text += "resize " + std::to_string(step.width) + " " + std::to_string(step.height);
-                break;
-            case Kind::Expose:
-                text += "expose";
-                break;
-            case Kind::Minimize:
-                text += "minimize";
-                break;
-            case Kind::Restore:
-                text += "restore";
-                break;
-            case Kind::Maximize:
-                text += "maximize";
-                break;
-            case Kind::Capture:
-                text += "capture " + step.path;
-                break;
-            case Kind::Trace:
-                text += "trace " + step.path;
-                break;
-            case Kind::Close:
-                text += "close";
-                break;
-        }
+        text += platform::writtenStep(step);
     }
     return text;
 }
@@ -210,7 +183,11 @@ void checkSettings(const Environment& environment) {
                                    : show == "hidden"    ? SW_HIDE
                                                          : SW_SHOWNORMAL),
           "PLATFORM_SHOW read wrong");
-    check(settings.failing == given("PLATFORM_FAIL"), "PLATFORM_FAIL kept wrong");
+    platform::OperationSet named;
+    std::string why;
+    check(platform::parseOperations(given("PLATFORM_FAIL"), named, why) &&
+              settings.failing == named,
+          "PLATFORM_FAIL read unlike parseOperations reads it");
     check(settings.tracePath == given("PLATFORM_TRACE"), "PLATFORM_TRACE kept wrong");
     check(settings.captureDir == given("PLATFORM_CAPTURE"), "PLATFORM_CAPTURE kept wrong");
 }
