@@ -1,20 +1,24 @@
 // desktop_assets: what an installed program carries besides itself, made
 // from the program's own run at build time.
 //
-//   desktop_assets PROGRAM TRACE FRAME OUTPUT
+//   desktop_assets PROGRAM TRACE FRAME OUTPUT TITLE SUMMARY
 //
 // TRACE is the start of a headless run's trace, whose CreateWindowExA line
 // gives the window's caption; FRAME is a PNG capture of the run. Writes
-// OUTPUT/PROGRAM.desktop, a desktop entry whose comment is the caption in
-// UTF-8, and OUTPUT/icons/NxN/apps/PROGRAM.png for each icon size: the
-// middle square of the frame, each icon pixel the average of the frame's
-// pixels it covers. Exit code 1, with one line, when anything is missing.
+// OUTPUT/PROGRAM.desktop, a desktop entry named "TITLE (PROGRAM)" whose
+// comment is the summary and the caption in UTF-8, and
+// OUTPUT/icons/NxN/apps/PROGRAM.png for each icon size: the middle square
+// of the frame, each icon pixel the average of the frame's pixels it
+// covers. OUTPUT/PROGRAM.ico holds the same icons, and two smaller ones, for
+// the Windows programs. Exit code 1, with one line, when anything is
+// missing.
 #include <png.h>
 
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -83,16 +87,63 @@ Rgb readPng(const fs::path& file) {
     return rgb;
 }
 
-void writePng(const Rgb& rgb, const fs::path& file) {
+// The image as the bytes of a PNG file.
+std::vector<png_byte> pngBytes(const Rgb& rgb, const fs::path& file) {
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
     image.width = static_cast<png_uint_32>(rgb.width);
     image.height = static_cast<png_uint_32>(rgb.height);
     image.format = PNG_FORMAT_RGB;
-    fs::create_directories(file.parent_path());
-    if (!png_image_write_to_file(&image, file.c_str(), 0, rgb.bytes.data(), 0, nullptr))
+    png_alloc_size_t size = 0;
+    if (!png_image_write_to_memory(&image, nullptr, &size, 0, rgb.bytes.data(), 0, nullptr))
         fail(file.string() + ": " + image.message);
+    std::vector<png_byte> bytes(size);
+    if (!png_image_write_to_memory(&image, bytes.data(), &size, 0, rgb.bytes.data(), 0, nullptr))
+        fail(file.string() + ": " + image.message);
+    bytes.resize(size);
+    return bytes;
+}
+
+void writeFile(const std::vector<png_byte>& bytes, const fs::path& file) {
+    fs::create_directories(file.parent_path());
+    std::ofstream out(file, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out) fail(file.string() + ": could not be written");
+}
+
+// An icon file of PNG images, one an entry, as Windows reads them from
+// Vista on: a 6-byte header, a 16-byte entry an image (a side of 256 is
+// written as 0), then the images.
+std::vector<png_byte> icoBytes(const std::vector<std::pair<int, std::vector<png_byte>>>& images) {
+    std::vector<png_byte> out;
+    const auto add16 = [&](unsigned value) {
+        out.push_back(static_cast<png_byte>(value & 0xFF));
+        out.push_back(static_cast<png_byte>(value >> 8 & 0xFF));
+    };
+    const auto add32 = [&](unsigned long value) {
+        add16(static_cast<unsigned>(value & 0xFFFF));
+        add16(static_cast<unsigned>(value >> 16 & 0xFFFF));
+    };
+    add16(0);  // reserved
+    add16(1);  // an icon, not a cursor
+    add16(static_cast<unsigned>(images.size()));
+    unsigned long offset = 6 + 16 * images.size();
+    for (const auto& [size, png] : images) {
+        out.push_back(static_cast<png_byte>(size >= 256 ? 0 : size));
+        out.push_back(static_cast<png_byte>(size >= 256 ? 0 : size));
+        out.push_back(0);  // no palette
+        out.push_back(0);  // reserved
+        add16(1);          // colour planes
+        add16(32);         // bits a pixel
+        add32(png.size());
+        add32(offset);
+        offset += png.size();
+    }
+    for (const auto& image : images) out.insert(out.end(), image.second.begin(), image.second.end());
+    return out;
 }
 
 // The middle square of `frame`, brought down to `size` pixels a side.
@@ -122,9 +173,11 @@ Rgb icon(const Rgb& frame, int size) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 5) fail("usage: desktop_assets PROGRAM TRACE FRAME OUTPUT");
+    if (argc != 7) fail("usage: desktop_assets PROGRAM TRACE FRAME OUTPUT TITLE SUMMARY");
     const std::string program = argv[1];
     const fs::path output = argv[4];
+    const std::string title = argv[5];
+    const std::string summary = argv[6];
     const std::string caption = captionFrom(argv[2]);
     const Rgb frame = readPng(argv[3]);
 
@@ -132,18 +185,24 @@ int main(int argc, char** argv) {
     std::ofstream entry(output / (program + ".desktop"));
     entry << "[Desktop Entry]\n"
           << "Type=Application\n"
-          << "Name=" << program << "\n"
-          << "Comment=" << caption << "\n"
+          << "Name=" << title << " (" << program << ")\n"
+          << "Comment=" << summary << " (window: " << caption << ")\n"
           << "Exec=" << program << "\n"
           << "Icon=" << program << "\n"
           << "Terminal=false\n"
-          << "Categories=Education;Graphics;\n";
+          << "Categories=Education;Math;\n";
     entry.close();
     if (!entry) fail((output / (program + ".desktop")).string() + ": could not be written");
 
+    std::vector<std::pair<int, std::vector<png_byte>>> icoImages;
+    for (int size : {16, 32}) icoImages.emplace_back(size, pngBytes(icon(frame, size), output));
     for (int size : kIconSizes) {
         const std::string folder = std::to_string(size) + "x" + std::to_string(size);
-        writePng(icon(frame, size), output / "icons" / folder / "apps" / (program + ".png"));
+        const fs::path file = output / "icons" / folder / "apps" / (program + ".png");
+        std::vector<png_byte> png = pngBytes(icon(frame, size), file);
+        writeFile(png, file);
+        icoImages.emplace_back(size, std::move(png));
     }
+    writeFile(icoBytes(icoImages), output / (program + ".ico"));
     return 0;
 }

@@ -3,6 +3,7 @@
 // instance handle, no previous instance, the command line and the show
 // command, and exits with what WinMain returns.
 #include <clocale>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -14,6 +15,7 @@
 #include "core/signals.h"
 #include "core/trace.h"
 #include "process/choose_backend.h"
+#include "process/command_line.h"
 #include "process/process_exit.h"
 #include "process/settings.h"
 #include "session/progress.h"
@@ -25,6 +27,7 @@
 int main(int argc, char** argv) {
     using namespace platform;
     setProgramName(std::filesystem::path(argc > 0 ? argv[0] : "program").filename());
+    if (answeredCommandLine(argc, argv, stdout)) return 0;
     // Window titles reach the window system as UTF-8 only in a UTF-8 locale.
     std::setlocale(LC_CTYPE, "C.UTF-8");
     installSignalHandlers();

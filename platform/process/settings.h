@@ -13,25 +13,32 @@
 
 namespace platform {
 
-// Every setting's name, in one place: the reader below, and the build's
-// lists of variables to clear around a run of a program (which read this
-// list from this file), take them from here.
+// Every setting, in one place: its name, its values and what it does. The
+// reader below, the layer's --help, and the build's lists of variables to
+// clear around a run of a program (which read this list from this file)
+// take them from here.
 // clang-format off
 #define PLATFORM_SETTINGS(X) \
-    X(PLATFORM_BACKEND)  /* headless | window */ \
-    X(PLATFORM_SCRIPT)   /* a scripted session (session/script.h) */ \
-    X(PLATFORM_CLIENT)   /* WxH, the first window's client area */ \
-    X(PLATFORM_SHOW)     /* normal | minimized | maximized | hidden */ \
-    X(PLATFORM_FAIL)     /* operations that fail when called (core/failures.h) */ \
-    X(PLATFORM_TRACE)    /* the trace file (core/trace.h) */ \
-    X(PLATFORM_CAPTURE)  /* a folder for every presented frame as PNG */ \
-    X(PLATFORM_RECORD)   /* an animated GIF of every presented frame */
+    X(PLATFORM_BACKEND, "headless|window", "which backend shows the window") \
+    X(PLATFORM_SCRIPT, "STEP; STEP...", "a scripted session: ticks N, resize W H, expose, ...") \
+    X(PLATFORM_CLIENT, "WxH", "the first window's client area") \
+    X(PLATFORM_SHOW, "normal|minimized|maximized|hidden", "the show command for WinMain") \
+    X(PLATFORM_FAIL, "NAME,NAME...", "operations that fail when called") \
+    X(PLATFORM_TRACE, "FILE", "every platform operation called, one line each") \
+    X(PLATFORM_CAPTURE, "FOLDER", "every presented frame as frame-000001.png onwards") \
+    X(PLATFORM_RECORD, "FILE.gif", "every presented frame as one animated GIF")
 // clang-format on
 
-constexpr const char* kSettingNames[] = {
-#define PLATFORM_SETTING_NAME(name) #name,
-    PLATFORM_SETTINGS(PLATFORM_SETTING_NAME)
-#undef PLATFORM_SETTING_NAME
+struct SettingInfo {
+    const char* name;
+    const char* values;
+    const char* meaning;
+};
+
+constexpr SettingInfo kSettings[] = {
+#define PLATFORM_SETTING_INFO(name, values, meaning) {#name, values, meaning},
+    PLATFORM_SETTINGS(PLATFORM_SETTING_INFO)
+#undef PLATFORM_SETTING_INFO
 };
 
 struct Settings {

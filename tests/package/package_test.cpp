@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -53,19 +54,30 @@ bool onPath(const std::string& tool) {
     return runCommand({"sh", "-c", "command -v " + tool}).exitCode == 0;
 }
 
-// Each program's caption, as the desktop entry's comment gives it: UTF-8.
-const std::map<std::string, std::string> kCaptions = {
-    {"gridspin", "Zadanie 3.1 - Obr\xC3\xB3t siatki 50 x 50"},
-    {"cloverspin", "Zadanie 3.2 - Obr\xC3\xB3t koniczyny"},
-    {"meshtilt", "Zadanie 3.3a - Siatka 3D"},
-    {"wavetilt", "Zadanie 3.3b - Fala 3D"},
+// Each program's name and comment as a menu shows them: the comment ends
+// with the window's caption in UTF-8.
+const std::map<std::string, std::pair<std::string, std::string>> kEntries = {
+    {"gridspin",
+     {"Turning grid", "A flat grid turning in the plane of the screen (window: Zadanie 3.1 - "
+                      "Obr\xC3\xB3t siatki 50 x 50)"}},
+    {"cloverspin",
+     {"Turning clover",
+      "A filled Bezier clover turning on every repaint (window: Zadanie 3.2 - "
+      "Obr\xC3\xB3t koniczyny)"}},
+    {"meshtilt",
+     {"Tilting grid",
+      "A 3D grid tilting about the horizontal axis (window: Zadanie 3.3a - Siatka 3D)"}},
+    {"wavetilt",
+     {"Tilting wave",
+      "A rippled 3D surface tilting about the horizontal axis (window: Zadanie 3.3b - Fala 3D)"}},
 };
 const int kIconSizes[] = {48, 64, 128, 256};
 
 // What an installed tree under `usr` must hold, and a headless run of its
 // gridspin.
 void expectInstalledTree(const fs::path& usr, const fs::path& dir) {
-    for (const auto& [program, caption] : kCaptions) {
+    for (const auto& [program, entryText] : kEntries) {
+        const auto& [title, comment] = entryText;
         SCOPED_TRACE(program);
         const fs::path binary = usr / "bin" / program;
         EXPECT_TRUE(fs::is_regular_file(binary));
@@ -76,9 +88,10 @@ void expectInstalledTree(const fs::path& usr, const fs::path& dir) {
                   "[Desktop Entry]\n"
                   "Type=Application\n"
                   "Name=" +
-                      program + "\nComment=" + caption + "\nExec=" + program + "\nIcon=" + program +
+                      title + " (" + program + ")\nComment=" + comment + "\nExec=" + program +
+                      "\nIcon=" + program +
                       "\nTerminal=false\n"
-                      "Categories=Education;Graphics;\n");
+                      "Categories=Education;Math;\n");
         for (int size : kIconSizes) {
             const std::string folder = std::to_string(size) + "x" + std::to_string(size);
             const auto icon = testing_support::readPng(usr / "share" / "icons" / "hicolor" /
@@ -120,7 +133,47 @@ TEST_F(Installing, CmakeInstallPutsProgramsEntriesAndIconsInThePrefix) {
     int files = 0;
     for (const auto& entry : fs::recursive_directory_iterator(prefix))
         if (entry.is_regular_file()) ++files;
-    EXPECT_EQ(files, 4 + 4 + 4 * 4);
+    // The programs, their entries, icons and manual pages, and the
+    // copyright file.
+    EXPECT_EQ(files, 4 + 4 + 4 * 4 + 4 + 1);
+}
+
+// Each manual page renders without a warning and names every setting and
+// every script step the layer takes, and the copyright file names the
+// licence.
+TEST_F(Installing, TheManualPagesAndTheCopyrightFileComeWithThePrograms) {
+    if (!onPath("man")) GTEST_SKIP() << "man is not installed";
+    const fs::path prefix = dir / "prefix";
+    const Command install =
+        runCommand({CMAKE_COMMAND, "--install", BUILD_DIR, "--prefix", prefix.string()});
+    ASSERT_EQ(install.exitCode, 0) << install.output;
+    const char* settings[] = {"PLATFORM_BACKEND", "PLATFORM_SCRIPT",  "PLATFORM_CLIENT",
+                              "PLATFORM_SHOW",    "PLATFORM_FAIL",    "PLATFORM_TRACE",
+                              "PLATFORM_CAPTURE", "PLATFORM_RECORD"};
+    const char* steps[] = {"ticks",   "resize",   "expose",  "minimize", "restore",
+                           "maximize", "capture", "trace",   "close"};
+    for (const auto& entryText : kEntries) {
+        const std::string& program = entryText.first;
+        SCOPED_TRACE(program);
+        const fs::path page = prefix / "share" / "man" / "man1" / (program + ".1");
+        const Command warnings = runCommand(
+            {"sh", "-c", "MANWIDTH=80 man --warnings -l '" + page.string() + "' >/dev/null"});
+        EXPECT_EQ(warnings.exitCode, 0) << warnings.output;
+        EXPECT_EQ(warnings.output, "");
+        const Command text = runCommand({"env", "MANWIDTH=80", "man", "-l", page.string()});
+        std::string title = entryText.second.first;
+        title[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(title[0])));
+        EXPECT_NE(text.output.find(program + " - " + title), std::string::npos) << text.output;
+        for (const char* setting : settings)
+            EXPECT_NE(text.output.find(setting), std::string::npos) << setting;
+        for (const char* step : steps) EXPECT_NE(text.output.find(step), std::string::npos) << step;
+        EXPECT_NE(text.output.find("EXIT STATUS"), std::string::npos);
+    }
+    const std::string copyright = testing_support::fileContents(
+        prefix / "share" / "doc" / "transform-exercises" / "copyright");
+    EXPECT_TRUE(copyright.starts_with(
+        "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"));
+    EXPECT_NE(copyright.find("\nLicense: Expat\n"), std::string::npos);
 }
 
 TEST_F(Installing, TheInstalledDesktopEntriesAreValid) {
@@ -129,14 +182,14 @@ TEST_F(Installing, TheInstalledDesktopEntriesAreValid) {
     const Command install =
         runCommand({CMAKE_COMMAND, "--install", BUILD_DIR, "--prefix", prefix.string()});
     ASSERT_EQ(install.exitCode, 0) << install.output;
-    for (const auto& [program, caption] : kCaptions) {
+    for (const auto& entryText : kEntries) {
+        const std::string& program = entryText.first;
         SCOPED_TRACE(program);
         const fs::path entry = prefix / "share" / "applications" / (program + ".desktop");
-        // Two main categories earn a hint, which is no fault.
+        // Not even a hint: one main category, and every key as a menu wants it.
         const Command valid = runCommand({"desktop-file-validate", entry.string()});
         EXPECT_EQ(valid.exitCode, 0) << valid.output;
-        EXPECT_EQ(valid.output.find("error:"), std::string::npos) << valid.output;
-        EXPECT_EQ(valid.output.find("warning:"), std::string::npos) << valid.output;
+        EXPECT_EQ(valid.output, "");
     }
 }
 
@@ -168,6 +221,8 @@ TEST_F(Installing, TheDebianPackageHoldsThemAndDependsOnTheirLibraries) {
     ASSERT_EQ(listing.exitCode, 0) << listing.output;
     for (const char* path : {" ./usr/bin/gridspin\n", " ./usr/bin/cloverspin\n",
                              " ./usr/share/applications/wavetilt.desktop\n",
+                             " ./usr/share/man/man1/meshtilt.1\n",
+                             " ./usr/share/doc/transform-exercises/copyright\n",
                              " ./usr/share/icons/hicolor/48x48/apps/meshtilt.png\n"})
         EXPECT_NE(listing.output.find(path), std::string::npos) << path << listing.output;
     std::stringstream lines(listing.output);

@@ -25,7 +25,7 @@ class SettingsTest : public ::testing::Test {
     void TearDown() override { clear(); }
 
     static void clear() {
-        for (const char* name : kSettingNames) unsetenv(name);
+        for (const SettingInfo& setting : kSettings) unsetenv(setting.name);
         reset();
     }
 
