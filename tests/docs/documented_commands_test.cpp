@@ -79,10 +79,15 @@ std::vector<Row> readTable() {
     return rows;
 }
 
-// How a failed case names its row.
+// How a case names its row: by name only, since CTest's names of the cases
+// carry it, and a documented `ctest -R` must not match its own row.
 void PrintTo(const Row& row, std::ostream* out) {
-    *out << "[" << row.name << "] $ " << row.command;
+    *out << "[" << row.name << "]";
 }
+
+// Set in every command's environment, so that a documented command that runs
+// tests (ctest) never runs this table again inside itself.
+constexpr const char* kInsideRow = "DOCUMENTED_COMMANDS_ROW";
 
 const std::vector<Row>& table() {
     static const std::vector<Row> rows = readTable();
@@ -200,6 +205,7 @@ CommandRun runInFolder(const std::string& command, const fs::path& dir) {
                                  "PLATFORM_RECORD", "SOAK_FRAMES", "FUZZ_SECONDS"})
             unsetenv(name);
         setenv("HOME", dir.c_str(), 1);
+        setenv(kInsideRow, command.c_str(), 1);
         const int outFd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int errFd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int nullFd = open("/dev/null", O_RDONLY);
@@ -228,6 +234,8 @@ class DocumentedCommand : public ::testing::TestWithParam<Row> {};
 TEST_P(DocumentedCommand, ProducesWhatTheTableSays) {
     const Row& row = GetParam();
     if (!row.notRun.empty()) GTEST_SKIP() << "not run: " << row.notRun;
+    if (const char* outer = std::getenv(kInsideRow))
+        GTEST_SKIP() << "inside the documented command `" << outer << "`";
     for (const std::string& check : row.checks) {
         if (check.rfind("needs ", 0) != 0) continue;
         const std::string needed = check.substr(6);
