@@ -18,4 +18,16 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION education)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+
+# The source release: `cpack --config build/release/CPackSourceConfig.cmake`
+# gives transform-exercises-VERSION.tar.gz, the checkout without its
+# builds, outputs and history, which builds and tests with ./run and ./test.
+set(CPACK_SOURCE_GENERATOR TGZ)
+set(CPACK_SOURCE_PACKAGE_FILE_NAME transform-exercises-${PROJECT_VERSION})
+string(REPLACE "." "\\." source_root "${PROJECT_SOURCE_DIR}")
+set(CPACK_SOURCE_IGNORE_FILES
+    "^${source_root}/\\.git/" "^${source_root}/\\.git$" "^${source_root}/build/"
+    "^${source_root}/captures/" "^${source_root}/recordings/")
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/cpack_per_generator.cmake)
 include(CPack)

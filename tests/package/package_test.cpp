@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -191,6 +192,38 @@ TEST_F(Installing, TheInstalledDesktopEntriesAreValid) {
         EXPECT_EQ(valid.exitCode, 0) << valid.output;
         EXPECT_EQ(valid.output, "");
     }
+}
+
+// The source release is the checkout's tracked files under one folder,
+// without its builds or history: what a clone would hold.
+TEST_F(Installing, TheSourceReleaseHoldsTheTrackedFilesAndNothingBuilt) {
+    const Command tracked = runCommand({"git", "-C", SOURCE_DIR, "ls-files"});
+    if (tracked.exitCode != 0) GTEST_SKIP() << "the sources are not a git checkout";
+    const fs::path out = dir / "source";
+    fs::create_directories(out);
+    const Command pack = runCommand({"sh", "-c", "cd '" + out.string() + "' && '" + CPACK_COMMAND +
+                                                     "' --config '" + BUILD_DIR +
+                                                     "/CPackSourceConfig.cmake'"});
+    ASSERT_EQ(pack.exitCode, 0) << pack.output;
+    const fs::path tarball = out / "transform-exercises-" PROJECT_VERSION ".tar.gz";
+    ASSERT_TRUE(fs::exists(tarball)) << pack.output;
+    const Command listing = runCommand({"tar", "-tzf", tarball.string()});
+    ASSERT_EQ(listing.exitCode, 0) << listing.output;
+    std::set<std::string> packed;
+    const std::string top = "transform-exercises-" PROJECT_VERSION "/";
+    std::stringstream lines(listing.output);
+    for (std::string line; std::getline(lines, line);) {
+        ASSERT_TRUE(line.starts_with(top)) << line;
+        if (!line.ends_with("/")) packed.insert(line.substr(top.size()));
+    }
+    std::stringstream files(tracked.output);
+    for (std::string file; std::getline(files, file);)
+        EXPECT_EQ(packed.count(file), 1u) << file << " is not in the source release";
+    for (const std::string& file : packed) {
+        EXPECT_FALSE(file.starts_with("build/")) << file;
+        EXPECT_FALSE(file.starts_with(".git/")) << file;
+    }
+    EXPECT_EQ(packed.count("LICENSE"), 1u);
 }
 
 TEST_F(Installing, TheDebianPackageHoldsThemAndDependsOnTheirLibraries) {

@@ -360,6 +360,15 @@ TEST_F(RunScript, TheProgramRunsFromTheUsersFolder) {
     }
 }
 
+// The first run builds every program, so that each example that runs
+// another one straight from the build works after it.
+TEST_F(RunScript, TheFirstRunBuildsEveryProgram) {
+    const ScriptRun result = run({"gridspin"});
+    ASSERT_EQ(result.exitCode, 0) << result.errors;
+    for (const char* program : {"gridspin", "meshtilt", "wavetilt", "cloverspin"})
+        EXPECT_TRUE(fs::exists(clone / "build" / "release" / "programs" / program)) << program;
+}
+
 // Window or headless is decided by whether a display answers, and one
 // line says which and why.
 TEST_F(RunScript, AWindowOnlyWhereADisplayAnswers) {
