@@ -65,4 +65,8 @@ std::vector<std::vector<DrawCall>> framesOf(const std::vector<std::string>& trac
 std::vector<std::string> linesStartingWith(const std::vector<std::string>& trace,
                                            const std::string& prefix);
 
+// A text as the trace shows it: in double quotes, with the quote, the
+// backslash and every byte outside printable ASCII as \xNN.
+std::string traceQuoted(const std::string& text);
+
 }  // namespace testing_support
