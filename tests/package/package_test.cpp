@@ -17,6 +17,7 @@
 #include "gif_image.h"
 #include "png_image.h"
 #include "program_run.h"
+#include "programs_table.h"
 #include "test_dir.h"
 
 namespace {
@@ -54,12 +55,12 @@ bool onPath(const std::string& tool) {
 }
 
 // Each program's caption, as the desktop entry's comment gives it: UTF-8.
-const std::map<std::string, std::string> kCaptions = {
-    {"gridspin", "Zadanie 3.1 - Obr\xC3\xB3t siatki 50 x 50"},
-    {"cloverspin", "Zadanie 3.2 - Obr\xC3\xB3t koniczyny"},
-    {"meshtilt", "Zadanie 3.3a - Siatka 3D"},
-    {"wavetilt", "Zadanie 3.3b - Fala 3D"},
-};
+const std::map<std::string, std::string> kCaptions = [] {
+    std::map<std::string, std::string> captions;
+    for (const testing_support::ProgramFacts& program : testing_support::kPrograms)
+        captions[program.name] = program.caption;
+    return captions;
+}();
 const int kIconSizes[] = {48, 64, 128, 256};
 
 // What an installed tree under `usr` must hold, and a headless run of its

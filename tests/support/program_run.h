@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "programs_table.h"
+
 namespace testing_support {
 
 struct ProgramRun {
