@@ -25,9 +25,9 @@ class Lines : public PlatformTest {
     // The top-left 8 x 6 pixels as text, '#' for black, '.' for white and '?'
     // for anything else, so that a wrong pixel shows where it is.
     std::string corner() const {
-        return testing_support::asciiPicture(
-            8, 6, [this](int x, int y) { return pixel(window_, x, y); },
-            {{0x000000, '#'}, {0xFFFFFF, '.'}});
+        return testing_support::asciiPicture(8, 6,
+                                             [this](int x, int y) { return pixel(window_, x, y); },
+                                             {{0x000000, '#'}, {0xFFFFFF, '.'}});
     }
 
     HWND window_ = nullptr;

@@ -81,12 +81,10 @@ TEST(Gridspin, SkeletonRegistersCreatesShowsPaintsAndUnregisters) {
               "RegisterClassA({style=0x23, lpfnWndProc=&WndProc, cbClsExtra=0, cbWndExtra=0, "
               "hInstance=0x700000, hIcon=0x500001, hCursor=0x600001, hbrBackground=0x300001, "
               "lpszMenuName=NULL, lpszClassName=\"Szkielet_WinAPI\"}) -> 49152");
-    EXPECT_EQ(calls[4], "CreateWindowExA(0x0, \"Szkielet_WinAPI\", " +
-                            traceQuoted(kGridspin.ansiCaption) +
-                            ", 0xCF0000, -2147483648, -2147483648, " +
-                            std::to_string(kGridspin.windowWidth) + ", " +
-                            std::to_string(kGridspin.windowHeight) +
-                            ", NULL, NULL, 0x700000, NULL)");
+    EXPECT_EQ(calls[4],
+              "CreateWindowExA(0x0, \"Szkielet_WinAPI\", " + traceQuoted(kGridspin.ansiCaption) +
+                  ", 0xCF0000, -2147483648, -2147483648, " + std::to_string(kGridspin.windowWidth) +
+                  ", " + std::to_string(kGridspin.windowHeight) + ", NULL, NULL, 0x700000, NULL)");
     EXPECT_EQ(calls[5],
               "SetTimer(0x100001, 1000, " + std::to_string(kGridspin.timerMs) + ", NULL) -> 1");
     EXPECT_EQ(calls[6], "CreateWindowExA -> 0x100001");

@@ -32,8 +32,8 @@ std::vector<std::vector<DrawCall>> framesOfRun(const std::string& program,
 }
 
 TEST(Meshtilt, CornersOfTheDiamondAsItTilts) {
-    const auto frames =
-        framesOfRun(kMeshtilt.name, {{"PLATFORM_CLIENT", "800x600"}, {"PLATFORM_SCRIPT", "ticks 63"}});
+    const auto frames = framesOfRun(
+        kMeshtilt.name, {{"PLATFORM_CLIENT", "800x600"}, {"PLATFORM_SCRIPT", "ticks 63"}});
     ASSERT_EQ(frames.size(), 64u);
     struct Case {
         int tick;
@@ -68,15 +68,16 @@ TEST(Meshtilt, OddClientAreaAndResizeRecentreTheDiamond) {
     // -2.84 truncates toward zero: drawn at y -2, above the client area.
     EXPECT_EQ(corners.top, (DrawCall{true, 392, -2}));
 
-    const auto resized = framesOfRun(kMeshtilt.name, {{"PLATFORM_SCRIPT", "ticks 2; resize 300 200"}});
+    const auto resized =
+        framesOfRun(kMeshtilt.name, {{"PLATFORM_SCRIPT", "ticks 2; resize 300 200"}});
     ASSERT_EQ(resized.size(), 4u);
     float turn = advanceAngle(advanceAngle(0.0f, kMeshtilt.angleStep), kMeshtilt.angleStep);
     EXPECT_EQ(resized[3], gridFrame(kMeshGrid, turn, 150, 100));
 }
 
 TEST(Wavetilt, WorkedExampleAndTheVertexNearTheCentre) {
-    const auto frames =
-        framesOfRun(kWavetilt.name, {{"PLATFORM_CLIENT", "800x600"}, {"PLATFORM_SCRIPT", "ticks 79"}});
+    const auto frames = framesOfRun(
+        kWavetilt.name, {{"PLATFORM_CLIENT", "800x600"}, {"PLATFORM_SCRIPT", "ticks 79"}});
     ASSERT_EQ(frames.size(), 80u);
     // Row 0, column 25: the end of the row's 25th piece.
     const std::size_t rowZeroColumn25 = 24 * 4 + 1;
@@ -103,12 +104,12 @@ TEST(Wavetilt, WorkedExampleAndTheVertexNearTheCentre) {
 TEST(TiltingGridsLongRun, AngleStopsAndTheRestoredFrameMatches) {
     const auto meshtilt = frameAfterMinimisedRun(kMeshtilt.name, 18073720, "meshtilt-long");
     EXPECT_EQ(meshtilt, gridFrame(kMeshGrid, 1048576.0f, kMeshtilt.clientWidth / 2,
-                                 kMeshtilt.clientHeight / 2));
+                                  kMeshtilt.clientHeight / 2));
     EXPECT_EQ(frameAfterMinimisedRun(kMeshtilt.name, 18073720 + 1000, "meshtilt-long"), meshtilt);
 
     const auto wavetilt = frameAfterMinimisedRun(kWavetilt.name, 22918663, "wavetilt-long");
     EXPECT_EQ(wavetilt, gridFrame(kWaveGrid, 524288.0f, kWavetilt.clientWidth / 2,
-                                 kWavetilt.clientHeight / 2));
+                                  kWavetilt.clientHeight / 2));
     EXPECT_EQ(frameAfterMinimisedRun(kWavetilt.name, 22918663 + 1000, "wavetilt-long"), wavetilt);
 }
 

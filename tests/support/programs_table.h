@@ -20,49 +20,96 @@ enum class GridMotion {
 };
 
 struct ProgramFacts {
-    const char* name;
-    const char* caption;      // UTF-8, as a desktop shows it
-    const char* ansiCaption;  // the bytes the program passes to CreateWindowExA (Windows-1250)
-    int windowWidth;          // the window size the program asks for
-    int windowHeight;
-    int clientWidth;  // the client area the layer gives a window of that size
-    int clientHeight;
-    int timerMs;              // the interval of its timer
-    std::uint32_t background;  // its class brush, 0x00RRGGBB
-    // The grid programs: cells a side, pixels a model unit, radians a tick.
-    GridMotion motion;
-    int gridSize;
-    int scale;
-    float angleStep;
-    // cloverspin: degrees a paint, and its colours, 0x00RRGGBB.
-    float turnDegrees;
-    std::uint32_t fill;
-    std::uint32_t rim;
-    int rimWidth;
+    const char* name = "";
+    const char* caption = "";      // UTF-8, as a desktop shows it
+    const char* ansiCaption = "";  // the bytes it passes to CreateWindowExA (Windows-1250)
+    int windowWidth = 0;           // the window size it asks for
+    int windowHeight = 0;
+    int clientWidth = 0;  // the client area the layer gives a window of that size
+    int clientHeight = 0;
+    int timerMs = 0;               // the interval of its timer
+    std::uint32_t background = 0;  // its class brush, 0x00RRGGBB
+    // The grid programs: how the grid moves, cells a side, pixels a model
+    // unit, radians a tick.
+    GridMotion motion = GridMotion::None;
+    int gridSize = 0;
+    int scale = 0;
+    float angleStep = 0.0f;
+    // cloverspin: degrees a paint, and the fill, the rim (0x00RRGGBB) and
+    // the rim's width in pixels.
+    float turnDegrees = 0.0f;
+    std::uint32_t fill = 0;
+    std::uint32_t rim = 0;
+    int rimWidth = 0;
 };
 
 inline constexpr std::uint32_t kWhite = 0xFFFFFF;
 
 inline constexpr ProgramFacts kGridspin = {
-    "gridspin", "Zadanie 3.1 - Obr\xC3\xB3t siatki 50 x 50", "Zadanie 3.1 - Obr\xF3t siatki 50 x 50",
-    800, 600, 784, 561, 100, kWhite, GridMotion::Rotating, 50, 200, 0.01f, 0.0f, 0, 0, 0};
+    .name = "gridspin",
+    .caption = "Zadanie 3.1 - Obr\xC3\xB3t siatki 50 x 50",
+    .ansiCaption = "Zadanie 3.1 - Obr\xF3t siatki 50 x 50",
+    .windowWidth = 800,
+    .windowHeight = 600,
+    .clientWidth = 784,
+    .clientHeight = 561,
+    .timerMs = 100,
+    .background = kWhite,
+    .motion = GridMotion::Rotating,
+    .gridSize = 50,
+    .scale = 200,
+    .angleStep = 0.01f,
+};
 
 inline constexpr ProgramFacts kMeshtilt = {
-    "meshtilt", "Zadanie 3.3a - Siatka 3D", "Zadanie 3.3a - Siatka 3D",
-    800, 600, 784, 561, 100, kWhite, GridMotion::Tilting, 15, 200, 0.05f, 0.0f, 0, 0, 0};
+    .name = "meshtilt",
+    .caption = "Zadanie 3.3a - Siatka 3D",
+    .ansiCaption = "Zadanie 3.3a - Siatka 3D",
+    .windowWidth = 800,
+    .windowHeight = 600,
+    .clientWidth = 784,
+    .clientHeight = 561,
+    .timerMs = 100,
+    .background = kWhite,
+    .motion = GridMotion::Tilting,
+    .gridSize = 15,
+    .scale = 200,
+    .angleStep = 0.05f,
+};
 
 inline constexpr ProgramFacts kWavetilt = {
-    "wavetilt", "Zadanie 3.3b - Fala 3D", "Zadanie 3.3b - Fala 3D",
-    800, 600, 784, 561, 100, kWhite, GridMotion::Wave, 51, 200, 0.02f, 0.0f, 0, 0, 0};
+    .name = "wavetilt",
+    .caption = "Zadanie 3.3b - Fala 3D",
+    .ansiCaption = "Zadanie 3.3b - Fala 3D",
+    .windowWidth = 800,
+    .windowHeight = 600,
+    .clientWidth = 784,
+    .clientHeight = 561,
+    .timerMs = 100,
+    .background = kWhite,
+    .motion = GridMotion::Wave,
+    .gridSize = 51,
+    .scale = 200,
+    .angleStep = 0.02f,
+};
 
 inline constexpr ProgramFacts kCloverspin = {
-    "cloverspin", "Zadanie 3.2 - Obr\xC3\xB3t koniczyny", "Zadanie 3.2 - Obr\xF3t koniczyny",
-    600, 600, 584, 561, 50, 0x9DD8E7, GridMotion::None, 0, 0, 0.0f, 2.0f, 0x00B800, 0x005C00, 3};
+    .name = "cloverspin",
+    .caption = "Zadanie 3.2 - Obr\xC3\xB3t koniczyny",
+    .ansiCaption = "Zadanie 3.2 - Obr\xF3t koniczyny",
+    .windowWidth = 600,
+    .windowHeight = 600,
+    .clientWidth = 584,
+    .clientHeight = 561,
+    .timerMs = 50,
+    .background = 0x9DD8E7,
+    .turnDegrees = 2.0f,
+    .fill = 0x00B800,
+    .rim = 0x005C00,
+    .rimWidth = 3,
+};
 
 inline constexpr ProgramFacts kPrograms[] = {kGridspin, kMeshtilt, kWavetilt, kCloverspin};
-
-// The grid programs alone, in the same order.
-inline constexpr ProgramFacts kGridPrograms[] = {kGridspin, kMeshtilt, kWavetilt};
 
 inline const ProgramFacts& programNamed(std::string_view name) {
     for (const ProgramFacts& program : kPrograms)
