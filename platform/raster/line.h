@@ -74,6 +74,8 @@ void drawLinesInside(const Canvas& canvas, const LineSegment* lines, std::size_t
 // program runs on (SSE2 on x86-64), Avx2 for x86 processors that have it.
 // drawLinesInside takes the widest the processor can run.
 enum class LineWalk { Baseline, Avx2 };
+// Every build there is, narrowest first; a new build goes here as well.
+inline constexpr LineWalk kLineWalks[] = {LineWalk::Baseline, LineWalk::Avx2};
 bool lineWalkAvailable(LineWalk walk);
 // The same with the build named, for tests; one the processor cannot run
 // gives way to Baseline.

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <iterator>
 
+#include "programs_table.h"
+
 namespace {
 
 std::uint32_t bits(float value) {
@@ -60,7 +62,7 @@ TEST_F(CloverTurn, RoundingAccumulatesInTheStoredOutline) {
         // The figure always ends where it starts.
         ASSERT_EQ(bits(cloverOutline[12].x), bits(cloverOutline[0].x)) << paint;
         ASSERT_EQ(bits(cloverOutline[12].y), bits(cloverOutline[0].y)) << paint;
-        if (paint == 180) {
+        if (paint == static_cast<int>(360.0f / testing_support::kCloverspin.turnDegrees)) {
             // A full turn: back near the start, but not bit for bit.
             bool identical = true;
             for (int i = 0; i < 13; ++i) {

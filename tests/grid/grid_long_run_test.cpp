@@ -7,8 +7,13 @@
 #include <vector>
 
 #include "grid.h"
+#include "programs_table.h"
 
 namespace {
+
+using testing_support::kGridspin;
+using testing_support::kMeshtilt;
+using testing_support::kWavetilt;
 
 // The angle is the n-fold float sum of its step, never reduced. The step
 // that lands changes with the angle's size; within each range below it is
@@ -60,17 +65,18 @@ TEST_P(AngleAccumulation, StepsLandAsListedAndStopForGood) {
 
 INSTANTIATE_TEST_SUITE_P(
     GridPrograms, AngleAccumulation,
-    ::testing::Values(LongRun{"gridspin",
-                              0.01f,
-                              {{256, 0.010009765625},
-                               {4096, 0.009765625},
-                               {32768, 0.01171875},
-                               {65536, 0.0078125},
-                               {131072, 0.015625}},
-                              262144.0f,
-                              22918663},
-                      LongRun{"meshtilt", 0.05f, {{262144, 0.0625}}, 1048576.0f, 18073720},
-                      LongRun{"wavetilt", 0.02f, {{262144, 0.03125}}, 524288.0f, 22918663}),
+    ::testing::Values(
+        LongRun{kGridspin.name,
+                kGridspin.angleStep,
+                {{256, 0.010009765625},
+                 {4096, 0.009765625},
+                 {32768, 0.01171875},
+                 {65536, 0.0078125},
+                 {131072, 0.015625}},
+                262144.0f,
+                22918663},
+        LongRun{kMeshtilt.name, kMeshtilt.angleStep, {{262144, 0.0625}}, 1048576.0f, 18073720},
+        LongRun{kWavetilt.name, kWavetilt.angleStep, {{262144, 0.03125}}, 524288.0f, 22918663}),
     [](const auto& info) { return std::string(info.param.program); });
 
 }  // namespace

@@ -8,8 +8,13 @@
 #include <vector>
 
 #include "grid.h"
+#include "programs_table.h"
 
 namespace {
+
+using testing_support::kGridspin;
+using testing_support::kMeshtilt;
+using testing_support::kWavetilt;
 
 std::uint32_t bits(float value) {
     return std::bit_cast<std::uint32_t>(value);
@@ -24,8 +29,9 @@ TEST(GridCoordinates, StepAndEndsHaveTheirBitPatterns) {
         std::uint32_t step;
         std::uint32_t lastColumn;
     };
-    for (const Case& c : {Case{50, 0x3D23D70A, 0x3F7FFFFF}, Case{15, 0x3E088889, 0x3F800001},
-                          Case{51, 0x3D20A0A1, 0x3F800001}}) {
+    for (const Case& c : {Case{kGridspin.gridSize, 0x3D23D70A, 0x3F7FFFFF},
+                          Case{kMeshtilt.gridSize, 0x3E088889, 0x3F800001},
+                          Case{kWavetilt.gridSize, 0x3D20A0A1, 0x3F800001}}) {
         SCOPED_TRACE(c.gridSize);
         const float step = gridStepFor(c.gridSize);
         EXPECT_EQ(bits(step), c.step);
@@ -45,13 +51,16 @@ const int kOffsets[51] = {-200, -192, -185, -176, -169, -161, -152, -145, -137, 
                           151,  159,  167,  175,  183,  191,  199};
 
 TEST(Projection, UnturnedGridLinesFallAtTruncatedOffsets) {
-    const float step = gridStepFor(50);
+    const float step = gridStepFor(kGridspin.gridSize);
     for (const auto& [cx, cy] : {std::pair{392, 280}, std::pair{200, 200}, std::pair{1001, 777}}) {
-        for (int k = 0; k <= 50; ++k) {
+        for (int k = 0; k <= kGridspin.gridSize; ++k) {
             const ModelPoint column{gridX(k, step), 0.0f, 0.0f};
             const ModelPoint row{0.0f, gridY(k, step), 0.0f};
-            EXPECT_EQ(projectPoint(column, 200, (float)cx, (float)cy).x - cx, kOffsets[k]) << k;
-            EXPECT_EQ(projectPoint(row, 200, (float)cx, (float)cy).y - cy, kOffsets[k]) << k;
+            EXPECT_EQ(projectPoint(column, kGridspin.scale, (float)cx, (float)cy).x - cx,
+                      kOffsets[k])
+                << k;
+            EXPECT_EQ(projectPoint(row, kGridspin.scale, (float)cx, (float)cy).y - cy, kOffsets[k])
+                << k;
         }
     }
 }
@@ -65,24 +74,25 @@ TEST(Projection, TruncatesTowardZeroLeftOfAndAboveTheClientArea) {
 }
 
 TEST(Rotation, OneTickTurnsTheCornersCounterClockwise) {
-    const float angle = advanceAngle(0.0f, 0.01f);
+    const float angle = advanceAngle(0.0f, kGridspin.angleStep);
     EXPECT_EQ(bits(angle), 0x3C23D70Au);
     const float c = singleCos(angle);
     const float s = singleSin(angle);
     EXPECT_EQ(bits(c), 0x3F7FFCB9u);
     EXPECT_EQ(bits(s), 0x3C23D657u);
 
-    const float step = gridStepFor(50);
+    const float step = gridStepFor(kGridspin.gridSize);
     struct Corner {
         int column, row;
         int dx, dy;
     };
     const int cx = 392, cy = 280;
-    for (const Corner& corner : {Corner{0, 0, -202, -198}, Corner{50, 0, 197, -202},
-                                 Corner{0, 50, -198, 201}, Corner{50, 50, 201, 197}}) {
+    const int n = kGridspin.gridSize;
+    for (const Corner& corner : {Corner{0, 0, -202, -198}, Corner{n, 0, 197, -202},
+                                 Corner{0, n, -198, 201}, Corner{n, n, 201, 197}}) {
         ModelPoint point{gridX(corner.column, step), gridY(corner.row, step), 0.0f};
         rotateXY(point, c, s);
-        const POINT device = projectPoint(point, 200, (float)cx, (float)cy);
+        const POINT device = projectPoint(point, kGridspin.scale, (float)cx, (float)cy);
         EXPECT_EQ(device.x - cx, corner.dx) << corner.column << "," << corner.row;
         EXPECT_EQ(device.y - cy, corner.dy) << corner.column << "," << corner.row;
     }
@@ -93,7 +103,7 @@ TEST(Rotation, OneTickTurnsTheCornersCounterClockwise) {
 // the tilt, with its ends 282.84 pixels either side of the centre.
 TEST(Rotation, TheFixedTurnLaysTheDiagonalOnTheTiltAxis) {
     const float turn = fromBits(0x3F3504F3);  // 0.707106769084930419921875
-    for (int n : {15, 51}) {
+    for (int n : {kMeshtilt.gridSize, kWavetilt.gridSize}) {
         SCOPED_TRACE(n);
         const float step = gridStepFor(n);
         for (int k = 0; k <= n; ++k) {
@@ -101,7 +111,7 @@ TEST(Rotation, TheFixedTurnLaysTheDiagonalOnTheTiltAxis) {
             rotateXY(point, turn, turn);
             EXPECT_EQ(point.y, 0.0f) << k;
             if (k == 0 || k == n) {
-                const POINT device = projectPoint(point, 200, 400.0f, 300.0f);
+                const POINT device = projectPoint(point, kMeshtilt.scale, 400.0f, 300.0f);
                 EXPECT_EQ(device.x, k == 0 ? 117 : 682);
                 EXPECT_EQ(device.y, 300);
             }
@@ -127,24 +137,24 @@ TEST(Rotation, TheTiltFollowsTheAccumulatedAngle) {
         {63, 3.1499982f, -0.99996465f, 582, 17},
     };
     const float turn = fromBits(0x3F3504F3);
-    const float step = gridStepFor(15);
+    const float step = gridStepFor(kMeshtilt.gridSize);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.ticks);
         float angle = 0.0f;
-        for (int i = 0; i < c.ticks; ++i) angle = advanceAngle(angle, 0.05f);
+        for (int i = 0; i < c.ticks; ++i) angle = advanceAngle(angle, kMeshtilt.angleStep);
         EXPECT_EQ(bits(angle), bits(c.angle));
         const float angleCos = singleCos(angle);
         const float angleSin = singleSin(angle);
         EXPECT_EQ(bits(angleCos), bits(c.angleCos));
 
-        ModelPoint top{gridX(15, step), gridY(0, step), 0.0f};
-        ModelPoint bottom{gridX(0, step), gridY(15, step), 0.0f};
+        ModelPoint top{gridX(kMeshtilt.gridSize, step), gridY(0, step), 0.0f};
+        ModelPoint bottom{gridX(0, step), gridY(kMeshtilt.gridSize, step), 0.0f};
         for (ModelPoint* corner : {&top, &bottom}) {
             rotateXY(*corner, turn, turn);
             rotateYZ(*corner, angleCos, angleSin);
         }
-        const POINT topDevice = projectPoint(top, 200, 400.0f, 300.0f);
-        const POINT bottomDevice = projectPoint(bottom, 200, 400.0f, 300.0f);
+        const POINT topDevice = projectPoint(top, kMeshtilt.scale, 400.0f, 300.0f);
+        const POINT bottomDevice = projectPoint(bottom, kMeshtilt.scale, 400.0f, 300.0f);
         EXPECT_EQ(topDevice.x, 400);
         EXPECT_EQ(topDevice.y, c.topY);
         EXPECT_EQ(bottomDevice.x, 400);
@@ -158,8 +168,9 @@ TEST(AngleAccumulation, EarlyValuesAreTheFloatSumsNotMultiples) {
         int ticks;
         std::uint32_t expected;
     };
-    for (const Case& c : {Case{0.01f, 157, 0x3FC8F5B9u}, Case{0.05f, 20, bits(1.0000001f)},
-                          Case{0.05f, 1000, bits(49.999523f)}}) {
+    for (const Case& c : {Case{kGridspin.angleStep, 157, 0x3FC8F5B9u},
+                          Case{kMeshtilt.angleStep, 20, bits(1.0000001f)},
+                          Case{kMeshtilt.angleStep, 1000, bits(49.999523f)}}) {
         float angle = 0.0f;
         for (int i = 0; i < c.ticks; ++i) angle = advanceAngle(angle, c.step);
         EXPECT_EQ(bits(angle), c.expected) << c.ticks;
@@ -167,7 +178,7 @@ TEST(AngleAccumulation, EarlyValuesAreTheFloatSumsNotMultiples) {
     // Below 256 the flat grid's step stays within 0.06 % of 0.01.
     float angle = 0.0f;
     while (angle < 256.0f) {
-        const float next = advanceAngle(angle, 0.01f);
+        const float next = advanceAngle(angle, kGridspin.angleStep);
         EXPECT_NEAR((double)next - angle, 0.01, 0.01 * 0.0006) << angle;
         angle = next;
     }

@@ -8,6 +8,8 @@
 #include <cstdint>
 
 #include "grid.h"
+#include "program_grids.h"
+#include "programs_table.h"
 
 namespace {
 
@@ -15,8 +17,10 @@ std::uint32_t bits(float value) {
     return std::bit_cast<std::uint32_t>(value);
 }
 
-const GridConstants kMeshtilt = {15, 200, 0.05f, tiltingGridTransform};
-const GridConstants kWavetilt = {51, 200, 0.02f, waveGridTransform};
+using testing_support::gridConstantsOf;
+
+const GridConstants kMeshtilt = gridConstantsOf(testing_support::kMeshtilt);
+const GridConstants kWavetilt = gridConstantsOf(testing_support::kWavetilt);
 
 // Sets up a scene as its program does, advanced by `ticks`, for a client
 // area with the given centre.
@@ -50,7 +54,7 @@ TEST(TurnedGrids, FirstEntryConstants) {
 // first entry makes that grid's step, and the fixed turn only for the
 // turned grids; the tick adds that program's step.
 TEST(GridScenes, ASceneTakenForConstantsRunsOnThem) {
-    const GridConstants gridspin = {50, 200, 0.01f, rotatingGridTransform};
+    const GridConstants gridspin = gridConstantsOf(testing_support::kGridspin);
     struct Case {
         const GridConstants& constants;
         const SceneActions& (*sceneFor)(const GridConstants&);
@@ -98,9 +102,9 @@ TEST(TiltingGrid, CornersFollowTheTilt) {
             EXPECT_EQ(actual.y, expected.y);
         };
         expectAt(vertex(kMeshtilt, 0, 0), c.left);
-        expectAt(vertex(kMeshtilt, 15, 0), c.top);
-        expectAt(vertex(kMeshtilt, 15, 15), c.right);
-        expectAt(vertex(kMeshtilt, 0, 15), c.bottom);
+        expectAt(vertex(kMeshtilt, kMeshtilt.gridSize, 0), c.top);
+        expectAt(vertex(kMeshtilt, kMeshtilt.gridSize, kMeshtilt.gridSize), c.right);
+        expectAt(vertex(kMeshtilt, 0, kMeshtilt.gridSize), c.bottom);
     }
 }
 
@@ -140,7 +144,7 @@ TEST(WaveSurface, WorkedExampleStepByStep) {
 }
 
 TEST(WaveSurface, VertexNearTheCentreAndTheDiagonalCorners) {
-    const float step = gridStepFor(51);
+    const float step = gridStepFor(kWavetilt.gridSize);
     EXPECT_NEAR(waveHeight(gridX(25, step), gridY(25, step)), 0.24045, 5e-6);
     EXPECT_NEAR(waveHeight(-1.0f, 1.0f), -0.00124, 5e-6);
     struct Case {
@@ -159,16 +163,16 @@ TEST(WaveSurface, VertexNearTheCentreAndTheDiagonalCorners) {
         const int expectedY = angleSin > 0.0f ? 299 : 300;
         EXPECT_EQ(vertex(kWavetilt, 0, 0).x, 117) << ticks;
         EXPECT_EQ(vertex(kWavetilt, 0, 0).y, expectedY) << ticks;
-        EXPECT_EQ(vertex(kWavetilt, 51, 51).x, 682) << ticks;
-        EXPECT_EQ(vertex(kWavetilt, 51, 51).y, expectedY) << ticks;
+        EXPECT_EQ(vertex(kWavetilt, kWavetilt.gridSize, kWavetilt.gridSize).x, 682) << ticks;
+        EXPECT_EQ(vertex(kWavetilt, kWavetilt.gridSize, kWavetilt.gridSize).y, expectedY) << ticks;
     }
 }
 
 TEST(WaveSurface, HeightsStayWithinTheirRange) {
-    const float step = gridStepFor(51);
+    const float step = gridStepFor(kWavetilt.gridSize);
     float low = 1.0f, high = -1.0f;
-    for (int row = 0; row <= 51; ++row)
-        for (int column = 0; column <= 51; ++column) {
+    for (int row = 0; row <= kWavetilt.gridSize; ++row)
+        for (int column = 0; column <= kWavetilt.gridSize; ++column) {
             const float h = waveHeight(gridX(column, step), gridY(row, step));
             low = std::min(low, h);
             high = std::max(high, h);
@@ -180,8 +184,8 @@ TEST(WaveSurface, HeightsStayWithinTheirRange) {
 TEST(WaveSurface, EdgeOnEveryPointLiesNearTheCentreRow) {
     prepare(kWavetilt, 79, 400, 300);
     EXPECT_NEAR(angle, 1.5799991, 5e-8);
-    for (int row = 0; row <= 51; ++row)
-        for (int column = 0; column <= 51; ++column) {
+    for (int row = 0; row <= kWavetilt.gridSize; ++row)
+        for (int column = 0; column <= kWavetilt.gridSize; ++column) {
             const POINT p = vertex(kWavetilt, column, row);
             EXPECT_LE(std::abs(p.y - 300), 53) << column << "," << row;
         }

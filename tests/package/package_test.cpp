@@ -19,6 +19,7 @@
 #include "gif_image.h"
 #include "png_image.h"
 #include "program_run.h"
+#include "programs_table.h"
 #include "test_dir.h"
 
 namespace {
@@ -56,22 +57,21 @@ bool onPath(const std::string& tool) {
 }
 
 // Each program's name and comment as a menu shows them: the comment ends
-// with the window's caption in UTF-8.
-const std::map<std::string, std::pair<std::string, std::string>> kEntries = {
-    {"gridspin",
-     {"Turning grid", "A flat grid turning in the plane of the screen (window: Zadanie 3.1 - "
-                      "Obr\xC3\xB3t siatki 50 x 50)"}},
-    {"cloverspin",
-     {"Turning clover",
-      "A filled Bezier clover turning on every repaint (window: Zadanie 3.2 - "
-      "Obr\xC3\xB3t koniczyny)"}},
-    {"meshtilt",
-     {"Tilting grid",
-      "A 3D grid tilting about the horizontal axis (window: Zadanie 3.3a - Siatka 3D)"}},
-    {"wavetilt",
-     {"Tilting wave",
-      "A rippled 3D surface tilting about the horizontal axis (window: Zadanie 3.3b - Fala 3D)"}},
-};
+// with the window's caption, in UTF-8.
+const std::map<std::string, std::pair<std::string, std::string>> kEntries = [] {
+    const std::map<std::string, std::pair<std::string, std::string>> described = {
+        {"gridspin", {"Turning grid", "A flat grid turning in the plane of the screen"}},
+        {"meshtilt", {"Tilting grid", "A 3D grid tilting about the horizontal axis"}},
+        {"wavetilt", {"Tilting wave", "A rippled 3D surface tilting about the horizontal axis"}},
+        {"cloverspin", {"Turning clover", "A filled Bezier clover turning on every repaint"}},
+    };
+    std::map<std::string, std::pair<std::string, std::string>> entries;
+    for (const testing_support::ProgramFacts& program : testing_support::kPrograms) {
+        const auto& [title, summary] = described.at(program.name);
+        entries[program.name] = {title, summary + " (window: " + program.caption + ")"};
+    }
+    return entries;
+}();
 const int kIconSizes[] = {48, 64, 128, 256};
 
 // What an installed tree under `usr` must hold, and a headless run of its

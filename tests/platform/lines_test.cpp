@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ascii_picture.h"
 #include "platform_fixture.h"
 
 namespace platform::test {
@@ -24,15 +25,9 @@ class Lines : public PlatformTest {
     // The top-left 8 x 6 pixels as text, '#' for black, '.' for white and '?'
     // for anything else, so that a wrong pixel shows where it is.
     std::string corner() const {
-        std::string picture;
-        for (int y = 0; y < 6; ++y) {
-            for (int x = 0; x < 8; ++x) {
-                const raster::Pixel p = pixel(window_, x, y);
-                picture += p == 0 ? '#' : p == 0xFFFFFF ? '.' : '?';
-            }
-            picture += '\n';
-        }
-        return picture;
+        return testing_support::asciiPicture(8, 6,
+                                             [this](int x, int y) { return pixel(window_, x, y); },
+                                             {{0x000000, '#'}, {0xFFFFFF, '.'}});
     }
 
     HWND window_ = nullptr;

@@ -191,5 +191,84 @@ TEST_F(MessageQueue, APostedTimerMessageIsNeverCalledAsCode) {
     EXPECT_EQ(received()[0].lParam, 0x12345);
 }
 
+// A key press of a letter, a digit, space or a control key that has a
+// character posts that character, WM_CHAR for WM_KEYDOWN and WM_SYSCHAR for
+// WM_SYSKEYDOWN, to the same window with the same long parameter; a letter
+// is small unless shift is held. Any other message or key posts nothing.
+TEST_F(MessageQueue, TranslateMessagePostsTheCharactersOfKeysThatHaveOne) {
+    struct Case {
+        UINT message;
+        WPARAM key;
+        bool shift;
+        UINT posted;  // 0: nothing, and TranslateMessage gives FALSE
+        WPARAM character;
+    };
+    const Case cases[] = {
+        {WM_KEYDOWN, 'A', false, WM_CHAR, 'a'},
+        {WM_KEYDOWN, 'Z', false, WM_CHAR, 'z'},
+        {WM_KEYDOWN, 'A', true, WM_CHAR, 'A'},
+        {WM_KEYDOWN, 'Z', true, WM_CHAR, 'Z'},
+        {WM_SYSKEYDOWN, 'F', false, WM_SYSCHAR, 'f'},
+        {WM_SYSKEYDOWN, 'F', true, WM_SYSCHAR, 'F'},
+        {WM_KEYDOWN, '0', false, WM_CHAR, '0'},
+        {WM_KEYDOWN, '9', true, WM_CHAR, '9'},
+        {WM_SYSKEYDOWN, '5', false, WM_SYSCHAR, '5'},
+        {WM_KEYDOWN, VK_SPACE, false, WM_CHAR, ' '},
+        {WM_KEYDOWN, VK_RETURN, false, WM_CHAR, '\r'},
+        {WM_KEYDOWN, VK_ESCAPE, true, WM_CHAR, 0x1B},
+        {WM_KEYDOWN, VK_BACK, false, WM_CHAR, '\b'},
+        {WM_KEYDOWN, VK_TAB, false, WM_CHAR, '\t'},
+        {WM_SYSKEYDOWN, VK_RETURN, false, WM_SYSCHAR, '\r'},
+        // Keys just outside the letters and digits, and keys with no character.
+        {WM_KEYDOWN, '@', false, 0, 0},
+        {WM_KEYDOWN, '[', true, 0, 0},
+        {WM_KEYDOWN, '/', false, 0, 0},
+        {WM_KEYDOWN, ':', false, 0, 0},
+        {WM_KEYDOWN, 'a', false, 0, 0},  // a numeric-pad key, not a small letter
+        {WM_KEYDOWN, VK_SHIFT, true, 0, 0},
+        {WM_KEYDOWN, VK_CONTROL, false, 0, 0},
+        {WM_SYSKEYDOWN, VK_MENU, false, 0, 0},
+        {WM_KEYDOWN, VK_LEFT, false, 0, 0},
+        {WM_SYSKEYDOWN, VK_F4, false, 0, 0},
+        // Releases and other messages, even with a letter for a parameter.
+        {WM_KEYUP, 'A', false, 0, 0},
+        {WM_SYSKEYUP, 'A', true, 0, 0},
+        {WM_CHAR, 'a', false, 0, 0},
+        {WM_SYSCHAR, 'a', false, 0, 0},
+        {kMarker, 'A', false, 0, 0},
+    };
+    HWND window = createWindow();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "message 0x" << std::hex << c.message << ", key 0x"
+                                          << c.key << (c.shift ? ", shift held" : ""));
+        // Shift is held or let go as the queue sees it: by a key message
+        // handed out.
+        MSG shift{};
+        PostMessageA(window, c.shift ? WM_KEYDOWN : WM_KEYUP, VK_SHIFT, 0);
+        ASSERT_EQ(getMessage(shift), TRUE);
+        ASSERT_TRUE(desktop().posted.empty());
+
+        MSG msg{};
+        msg.hwnd = window;
+        msg.message = c.message;
+        msg.wParam = c.key;
+        msg.lParam = 0x1E0001;
+        EXPECT_EQ(TranslateMessage(&msg), c.posted ? TRUE : FALSE);
+        if (!c.posted) {
+            EXPECT_TRUE(desktop().posted.empty());
+            continue;
+        }
+        MSG translated{};
+        ASSERT_EQ(getMessage(translated), TRUE);
+        EXPECT_EQ(translated.hwnd, window);
+        EXPECT_EQ(translated.message, c.posted);
+        EXPECT_EQ(translated.wParam, c.character);
+        EXPECT_EQ(translated.lParam, msg.lParam);
+        EXPECT_TRUE(desktop().posted.empty()) << "one character for one key";
+    }
+    EXPECT_EQ(TranslateMessage(nullptr), FALSE);
+    EXPECT_TRUE(desktop().posted.empty());
+}
+
 }  // namespace
 }  // namespace platform::test

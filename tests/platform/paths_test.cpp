@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "ascii_picture.h"
 #include "platform_fixture.h"
 
 namespace platform::test {
@@ -37,15 +38,9 @@ class Paths : public PlatformTest {
 
     // A w x h picture from (x0, y0): 'r' pen, 'b' brush, '.' white.
     std::string picture(int x0, int y0, int w, int h) const {
-        std::string text;
-        for (int y = y0; y < y0 + h; ++y) {
-            for (int x = x0; x < x0 + w; ++x) {
-                const raster::Pixel p = pixel(window_, x, y);
-                text += p == kRed ? 'r' : p == kBlue ? 'b' : p == kWhite ? '.' : '?';
-            }
-            text += '\n';
-        }
-        return text;
+        return testing_support::asciiPicture(
+            w, h, [&](int x, int y) { return pixel(window_, x0 + x, y0 + y); },
+            {{kRed, 'r'}, {kBlue, 'b'}, {kWhite, '.'}});
     }
 
     void square(int left, int top, int right, int bottom) {

@@ -9,6 +9,7 @@
 #include "clover.h"
 #include "png_image.h"
 #include "program_run.h"
+#include "programs_table.h"
 
 // Device points compare and print by their coordinates.
 static bool operator==(const POINT& a, const POINT& b) {
@@ -20,17 +21,27 @@ static void PrintTo(const POINT& p, std::ostream* out) {
 
 namespace {
 
+using testing_support::colorref;
 using testing_support::Image;
+using testing_support::kCloverspin;
 using testing_support::linesStartingWith;
 using testing_support::ProgramRun;
 using testing_support::readPng;
 using testing_support::runProgram;
 using testing_support::scratchDir;
+using testing_support::traceQuoted;
 
 ProgramRun run(const std::string& name, std::map<std::string, std::string> settings) {
-    ProgramRun result = runProgram("cloverspin", std::move(settings), scratchDir(name));
+    ProgramRun result = runProgram(kCloverspin.name, std::move(settings), scratchDir(name));
     EXPECT_EQ(result.exitCode, 0) << result.errorOutput;
     return result;
+}
+
+// A COLORREF as the trace shows it.
+std::string traced(std::uint32_t colour) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%X", static_cast<unsigned>(colour));
+    return text;
 }
 
 // The 13 points of every PolyBezier line in the trace.
@@ -78,12 +89,16 @@ TEST(Cloverspin, SkeletonAndObjectsInTheirOrder) {
     EXPECT_EQ(
         start,
         (std::vector<std::string>{
-            "LoadIconA", "LoadCursorA", "CreateSolidBrush(0xE7D89D) -> 0x30000A", "RegisterClassA",
-            "CreateWindowExA(0x0, \"Szkielet_WinAPI\", \"Zadanie 3.2 - Obr\\xF3t "
-            "koniczyny\", 0xCF0000, -2147483648, -2147483648, 600, 600, NULL, NULL, "
-            "0x700000, NULL)",
-            "SetTimer(0x100001, 1000, 50, NULL) -> 1", "CreatePen(0, 3, 0x5C00) -> 0x40000B",
-            "CreateSolidBrush(0xB800) -> 0x30000C"}));
+            "LoadIconA", "LoadCursorA",
+            "CreateSolidBrush(" + traced(colorref(kCloverspin.background)) + ") -> 0x30000A",
+            "RegisterClassA",
+            "CreateWindowExA(0x0, \"Szkielet_WinAPI\", " + traceQuoted(kCloverspin.ansiCaption) +
+                ", 0xCF0000, -2147483648, -2147483648, " + std::to_string(kCloverspin.windowWidth) +
+                ", " + std::to_string(kCloverspin.windowHeight) + ", NULL, NULL, 0x700000, NULL)",
+            "SetTimer(0x100001, 1000, " + std::to_string(kCloverspin.timerMs) + ", NULL) -> 1",
+            "CreatePen(0, " + std::to_string(kCloverspin.rimWidth) + ", " +
+                traced(colorref(kCloverspin.rim)) + ") -> 0x40000B",
+            "CreateSolidBrush(" + traced(colorref(kCloverspin.fill)) + ") -> 0x30000C"}));
     // Each paint: the draw step's six calls between BeginPaint and EndPaint.
     const auto paint = std::find(calls.begin(), calls.end(), "BeginPaint");
     ASSERT_NE(paint, calls.end());
@@ -143,7 +158,7 @@ class CloverPicture : public ::testing::Test {
     static void SetUpTestSuite() {
         const auto dir = scratchDir("picture");
         const ProgramRun result =
-            runProgram("cloverspin",
+            runProgram(kCloverspin.name,
                        {{"PLATFORM_CLIENT", "600x600"},
                         {"PLATFORM_SCRIPT", "capture " + (dir / "clover.png").string()}},
                        dir);
@@ -152,9 +167,9 @@ class CloverPicture : public ::testing::Test {
     }
     static Image image;
 
-    static constexpr std::uint32_t kBackground = 0x9DD8E7;  // RGB(157, 216, 231)
-    static constexpr std::uint32_t kFill = 0x00B800;        // RGB(0, 184, 0)
-    static constexpr std::uint32_t kRim = 0x005C00;         // RGB(0, 92, 0)
+    static constexpr std::uint32_t kBackground = kCloverspin.background;
+    static constexpr std::uint32_t kFill = kCloverspin.fill;
+    static constexpr std::uint32_t kRim = kCloverspin.rim;
 };
 
 Image CloverPicture::image;
@@ -182,9 +197,9 @@ TEST_F(CloverPicture, OnlyItsThreeColoursWithinTheOutlinesReach) {
 }
 
 TEST_F(CloverPicture, RimIsThreePixelsWideAcrossTheLeafTips) {
-    // From the centre outwards through each leaf's tip (turned 2 degrees
-    // counter-clockwise): fill, then exactly three rim pixels, then
-    // background.
+    // From the centre outwards through each leaf's tip (turned one paint's
+    // turn counter-clockwise): fill, then exactly the rim's width in rim
+    // pixels, then background.
     const int directions[4][2] = {{0, -1}, {1, 0}, {0, 1}, {-1, 0}};
     for (const auto& d : directions) {
         std::vector<std::uint32_t> ray;
@@ -194,7 +209,7 @@ TEST_F(CloverPicture, RimIsThreePixelsWideAcrossTheLeafTips) {
         ASSERT_NE(rimStart, ray.end());
         EXPECT_TRUE(std::all_of(ray.begin(), rimStart, [](auto p) { return p == kFill; }));
         const auto rimEnd = std::find_if(rimStart, ray.end(), [](auto p) { return p != kRim; });
-        EXPECT_EQ(rimEnd - rimStart, 3) << d[0] << "," << d[1];
+        EXPECT_EQ(rimEnd - rimStart, kCloverspin.rimWidth) << d[0] << "," << d[1];
         EXPECT_TRUE(std::all_of(rimEnd, ray.end(), [](auto p) { return p == kBackground; }));
     }
 }

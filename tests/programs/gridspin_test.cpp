@@ -8,16 +8,20 @@
 
 #include "grid.h"
 #include "grid_frames.h"
+#include "program_grids.h"
 #include "program_run.h"
+#include "programs_table.h"
 
 namespace {
 
 using testing_support::DrawCall;
 using testing_support::framesOf;
+using testing_support::kGridspin;
 using testing_support::linesStartingWith;
 using testing_support::ProgramRun;
 using testing_support::runProgram;
 using testing_support::scratchDir;
+using testing_support::traceQuoted;
 
 const int kOffsets[51] = {-200, -192, -185, -176, -169, -161, -152, -145, -137, -128, -121,
                           -113, -104, -97,  -88,  -81,  -73,  -65,  -57,  -49,  -41,  -33,
@@ -38,15 +42,19 @@ std::vector<DrawCall> unturnedFrame(int cx, int cy) {
     return calls;
 }
 
-const GridConstants kGridspin = {50, 200, 0.01f, rotatingGridTransform};
+const GridConstants kGrid = testing_support::gridConstantsOf(kGridspin);
+
+// The centre of the client area the program's window has.
+const int kCentreX = kGridspin.clientWidth / 2;
+const int kCentreY = kGridspin.clientHeight / 2;
 
 std::vector<DrawCall> turnedFrame(float turn, int cx, int cy) {
-    return testing_support::gridFrame(kGridspin, turn, cx, cy);
+    return testing_support::gridFrame(kGrid, turn, cx, cy);
 }
 
 ProgramRun run(const std::string& name, std::map<std::string, std::string> settings,
                std::vector<std::string> arguments = {}) {
-    return runProgram("gridspin", std::move(settings), scratchDir(name), std::move(arguments));
+    return runProgram(kGridspin.name, std::move(settings), scratchDir(name), std::move(arguments));
 }
 
 // The operations the program called itself, without the window procedure's
@@ -74,9 +82,11 @@ TEST(Gridspin, SkeletonRegistersCreatesShowsPaintsAndUnregisters) {
               "hInstance=0x700000, hIcon=0x500001, hCursor=0x600001, hbrBackground=0x300001, "
               "lpszMenuName=NULL, lpszClassName=\"Szkielet_WinAPI\"}) -> 49152");
     EXPECT_EQ(calls[4],
-              "CreateWindowExA(0x0, \"Szkielet_WinAPI\", \"Zadanie 3.1 - Obr\\xF3t siatki 50 x "
-              "50\", 0xCF0000, -2147483648, -2147483648, 800, 600, NULL, NULL, 0x700000, NULL)");
-    EXPECT_EQ(calls[5], "SetTimer(0x100001, 1000, 100, NULL) -> 1");
+              "CreateWindowExA(0x0, \"Szkielet_WinAPI\", " + traceQuoted(kGridspin.ansiCaption) +
+                  ", 0xCF0000, -2147483648, -2147483648, " + std::to_string(kGridspin.windowWidth) +
+                  ", " + std::to_string(kGridspin.windowHeight) + ", NULL, NULL, 0x700000, NULL)");
+    EXPECT_EQ(calls[5],
+              "SetTimer(0x100001, 1000, " + std::to_string(kGridspin.timerMs) + ", NULL) -> 1");
     EXPECT_EQ(calls[6], "CreateWindowExA -> 0x100001");
     EXPECT_EQ(calls[7], "ShowWindow(0x100001, 1)");
     EXPECT_EQ(calls[8], "ShowWindow -> 0");
@@ -158,7 +168,7 @@ TEST(Gridspin, FirstFrameIsTheUnturnedGridOfTruncatedOffsets) {
     const auto frames = framesOf(result.trace);
     ASSERT_EQ(frames.size(), 1u);
     EXPECT_EQ(frames[0].size(), 10200u);
-    EXPECT_EQ(frames[0], unturnedFrame(392, 280));
+    EXPECT_EQ(frames[0], unturnedFrame(kCentreX, kCentreY));
 }
 
 TEST(Gridspin, OneTickTurnsTheCorners) {
@@ -167,14 +177,14 @@ TEST(Gridspin, OneTickTurnsTheCorners) {
     ASSERT_EQ(frames.size(), 2u);
     const std::vector<DrawCall>& frame = frames[1];
     ASSERT_EQ(frame.size(), 10200u);
-    const int cx = 392, cy = 280;
+    const int cx = kCentreX, cy = kCentreY;
     EXPECT_EQ(frame.front(), (DrawCall{false, cx - 202, cy - 198}));     // top left
     EXPECT_EQ(frame[49 * 4 + 1], (DrawCall{true, cx + 197, cy - 202}));  // top right
     EXPECT_EQ(frame[49 * 4 + 3], (DrawCall{true, cx - 198, cy + 201}));  // bottom left
     EXPECT_EQ(frame.back(), (DrawCall{true, cx + 201, cy + 197}));       // bottom right
     // The sweep's last pass: the bottom row's last piece, then the right column's.
     EXPECT_EQ(frame[frame.size() - 4].lineTo, false);
-    EXPECT_EQ(frame, turnedFrame(0.01f, cx, cy));
+    EXPECT_EQ(frame, turnedFrame(kGridspin.angleStep, cx, cy));
 }
 
 TEST(Gridspin, PaintWithoutTickRedrawsAndTicksWithoutPaintAdvance) {
@@ -284,16 +294,16 @@ TEST(Gridspin, WithoutATimerTheFirstFrameStays) {
     EXPECT_EQ(result.exitCode, 0);
     const auto frames = framesOf(result.trace);
     ASSERT_EQ(frames.size(), 2u);
-    EXPECT_EQ(frames[1], unturnedFrame(392, 280));
+    EXPECT_EQ(frames[1], unturnedFrame(kCentreX, kCentreY));
     EXPECT_TRUE(linesStartingWith(result.trace, "WndProc(0x100001, WM_TIMER").empty());
 }
 
 TEST(GridspinLongRun, StopsTurningAtTwoToTheEighteenth) {
     using testing_support::frameAfterMinimisedRun;
-    const auto stopped = frameAfterMinimisedRun("gridspin", 22918663, "long-run");
-    EXPECT_EQ(stopped, turnedFrame(262144.0f, 392, 280));
-    EXPECT_EQ(frameAfterMinimisedRun("gridspin", 22918663 + 5000, "long-run"), stopped);
-    EXPECT_NE(frameAfterMinimisedRun("gridspin", 22918662, "long-run"), stopped);
+    const auto stopped = frameAfterMinimisedRun(kGridspin.name, 22918663, "long-run");
+    EXPECT_EQ(stopped, turnedFrame(262144.0f, kCentreX, kCentreY));
+    EXPECT_EQ(frameAfterMinimisedRun(kGridspin.name, 22918663 + 5000, "long-run"), stopped);
+    EXPECT_NE(frameAfterMinimisedRun(kGridspin.name, 22918662, "long-run"), stopped);
 }
 
 }  // namespace

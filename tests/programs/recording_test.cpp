@@ -15,6 +15,7 @@
 
 #include "gif_image.h"
 #include "png_image.h"
+#include "programs_table.h"
 #include "program_run.h"
 #include "test_dir.h"
 
@@ -55,13 +56,9 @@ TEST_F(Recording, EveryFrameIsThePictureCapturedWithItsTime) {
         int height;
         int delay;  // hundredths of a second: the program's timer interval
     };
-    const Case cases[] = {
-        {"gridspin", 784, 561, 10},
-        {"meshtilt", 784, 561, 10},
-        {"wavetilt", 784, 561, 10},
-        {"cloverspin", 584, 561, 5},
-    };
-    for (const Case& c : cases) {
+    for (const testing_support::ProgramFacts& program : testing_support::kPrograms) {
+        const Case c = {program.name, program.clientWidth, program.clientHeight,
+                        program.timerMs / 10};
         SCOPED_TRACE(c.program);
         const fs::path runDir = dir / c.program;
         fs::create_directories(runDir);
@@ -203,9 +200,9 @@ TEST_F(Recording, AKilledRunLeavesNoHalfRecording) {
 // The README's pictures are what the programs draw now: each is, frame for
 // frame, the ten seconds the `pictures` target records.
 TEST_F(Recording, TheReadmePicturesAreCurrent) {
-    const std::pair<const char*, int> programs[] = {
-        {"gridspin", 100}, {"meshtilt", 100}, {"wavetilt", 100}, {"cloverspin", 200}};
-    for (const auto& [program, ticks] : programs) {
+    for (const testing_support::ProgramFacts& facts : testing_support::kPrograms) {
+        const char* program = facts.name;
+        const int ticks = 10'000 / facts.timerMs;
         SCOPED_TRACE(program);
         const fs::path fresh = dir / (std::string(program) + ".gif");
         const ProgramRun result = runProgram(program,

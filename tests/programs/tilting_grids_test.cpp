@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "grid_frames.h"
+#include "program_grids.h"
 #include "program_run.h"
+#include "programs_table.h"
 
 namespace {
 
@@ -16,8 +18,11 @@ using testing_support::ProgramRun;
 using testing_support::runProgram;
 using testing_support::scratchDir;
 
-const GridConstants kMeshtilt = {15, 200, 0.05f, tiltingGridTransform};
-const GridConstants kWavetilt = {51, 200, 0.02f, waveGridTransform};
+using testing_support::kMeshtilt;
+using testing_support::kWavetilt;
+
+const GridConstants kMeshGrid = testing_support::gridConstantsOf(kMeshtilt);
+const GridConstants kWaveGrid = testing_support::gridConstantsOf(kWavetilt);
 
 std::vector<std::vector<DrawCall>> framesOfRun(const std::string& program,
                                                std::map<std::string, std::string> settings) {
@@ -27,8 +32,8 @@ std::vector<std::vector<DrawCall>> framesOfRun(const std::string& program,
 }
 
 TEST(Meshtilt, CornersOfTheDiamondAsItTilts) {
-    const auto frames =
-        framesOfRun("meshtilt", {{"PLATFORM_CLIENT", "800x600"}, {"PLATFORM_SCRIPT", "ticks 63"}});
+    const auto frames = framesOfRun(
+        kMeshtilt.name, {{"PLATFORM_CLIENT", "800x600"}, {"PLATFORM_SCRIPT", "ticks 63"}});
     ASSERT_EQ(frames.size(), 64u);
     struct Case {
         int tick;
@@ -39,7 +44,7 @@ TEST(Meshtilt, CornersOfTheDiamondAsItTilts) {
         SCOPED_TRACE(c.tick);
         const auto& frame = frames[c.tick];
         ASSERT_EQ(frame.size(), 960u);
-        const auto corners = cornersOf(frame, 15);
+        const auto corners = cornersOf(frame, kMeshtilt.gridSize);
         EXPECT_EQ(corners.left, (DrawCall{false, 117, 300}));
         EXPECT_EQ(corners.right, (DrawCall{true, 682, 300}));
         EXPECT_EQ(corners.top, (DrawCall{true, 400, c.topY}));
@@ -47,31 +52,32 @@ TEST(Meshtilt, CornersOfTheDiamondAsItTilts) {
     }
     for (int tick = 0; tick <= 63; ++tick) {
         float turn = 0.0f;
-        for (int i = 0; i < tick; ++i) turn = advanceAngle(turn, 0.05f);
-        EXPECT_EQ(frames[tick], gridFrame(kMeshtilt, turn, 400, 300)) << tick;
+        for (int i = 0; i < tick; ++i) turn = advanceAngle(turn, kMeshtilt.angleStep);
+        EXPECT_EQ(frames[tick], gridFrame(kMeshGrid, turn, 400, 300)) << tick;
     }
 }
 
 TEST(Meshtilt, OddClientAreaAndResizeRecentreTheDiamond) {
     const auto odd =
-        framesOfRun("meshtilt", {{"PLATFORM_CLIENT", "785x561"}, {"PLATFORM_SCRIPT", ""}});
+        framesOfRun(kMeshtilt.name, {{"PLATFORM_CLIENT", "785x561"}, {"PLATFORM_SCRIPT", ""}});
     ASSERT_EQ(odd.size(), 1u);
-    const auto corners = cornersOf(odd[0], 15);
+    const auto corners = cornersOf(odd[0], kMeshtilt.gridSize);
     EXPECT_EQ(corners.left, (DrawCall{false, 109, 280}));
     EXPECT_EQ(corners.right, (DrawCall{true, 674, 280}));
     EXPECT_EQ(corners.bottom, (DrawCall{true, 392, 562}));
     // -2.84 truncates toward zero: drawn at y -2, above the client area.
     EXPECT_EQ(corners.top, (DrawCall{true, 392, -2}));
 
-    const auto resized = framesOfRun("meshtilt", {{"PLATFORM_SCRIPT", "ticks 2; resize 300 200"}});
+    const auto resized =
+        framesOfRun(kMeshtilt.name, {{"PLATFORM_SCRIPT", "ticks 2; resize 300 200"}});
     ASSERT_EQ(resized.size(), 4u);
-    float turn = advanceAngle(advanceAngle(0.0f, 0.05f), 0.05f);
-    EXPECT_EQ(resized[3], gridFrame(kMeshtilt, turn, 150, 100));
+    float turn = advanceAngle(advanceAngle(0.0f, kMeshtilt.angleStep), kMeshtilt.angleStep);
+    EXPECT_EQ(resized[3], gridFrame(kMeshGrid, turn, 150, 100));
 }
 
 TEST(Wavetilt, WorkedExampleAndTheVertexNearTheCentre) {
-    const auto frames =
-        framesOfRun("wavetilt", {{"PLATFORM_CLIENT", "800x600"}, {"PLATFORM_SCRIPT", "ticks 79"}});
+    const auto frames = framesOfRun(
+        kWavetilt.name, {{"PLATFORM_CLIENT", "800x600"}, {"PLATFORM_SCRIPT", "ticks 79"}});
     ASSERT_EQ(frames.size(), 80u);
     // Row 0, column 25: the end of the row's 25th piece.
     const std::size_t rowZeroColumn25 = 24 * 4 + 1;
@@ -90,19 +96,21 @@ TEST(Wavetilt, WorkedExampleAndTheVertexNearTheCentre) {
         const int axisY = singleSin(turn) > 0.0f ? 299 : 300;
         EXPECT_EQ(frames[tick].front(), (DrawCall{false, 117, axisY})) << tick;
         EXPECT_EQ(frames[tick].back(), (DrawCall{true, 682, axisY})) << tick;
-        EXPECT_EQ(frames[tick], gridFrame(kWavetilt, turn, 400, 300)) << tick;
-        turn = advanceAngle(turn, 0.02f);
+        EXPECT_EQ(frames[tick], gridFrame(kWaveGrid, turn, 400, 300)) << tick;
+        turn = advanceAngle(turn, kWavetilt.angleStep);
     }
 }
 
 TEST(TiltingGridsLongRun, AngleStopsAndTheRestoredFrameMatches) {
-    const auto meshtilt = frameAfterMinimisedRun("meshtilt", 18073720, "meshtilt-long");
-    EXPECT_EQ(meshtilt, gridFrame(kMeshtilt, 1048576.0f, 392, 280));
-    EXPECT_EQ(frameAfterMinimisedRun("meshtilt", 18073720 + 1000, "meshtilt-long"), meshtilt);
+    const auto meshtilt = frameAfterMinimisedRun(kMeshtilt.name, 18073720, "meshtilt-long");
+    EXPECT_EQ(meshtilt, gridFrame(kMeshGrid, 1048576.0f, kMeshtilt.clientWidth / 2,
+                                  kMeshtilt.clientHeight / 2));
+    EXPECT_EQ(frameAfterMinimisedRun(kMeshtilt.name, 18073720 + 1000, "meshtilt-long"), meshtilt);
 
-    const auto wavetilt = frameAfterMinimisedRun("wavetilt", 22918663, "wavetilt-long");
-    EXPECT_EQ(wavetilt, gridFrame(kWavetilt, 524288.0f, 392, 280));
-    EXPECT_EQ(frameAfterMinimisedRun("wavetilt", 22918663 + 1000, "wavetilt-long"), wavetilt);
+    const auto wavetilt = frameAfterMinimisedRun(kWavetilt.name, 22918663, "wavetilt-long");
+    EXPECT_EQ(wavetilt, gridFrame(kWaveGrid, 524288.0f, kWavetilt.clientWidth / 2,
+                                  kWavetilt.clientHeight / 2));
+    EXPECT_EQ(frameAfterMinimisedRun(kWavetilt.name, 22918663 + 1000, "wavetilt-long"), wavetilt);
 }
 
 }  // namespace

@@ -231,7 +231,7 @@ TEST(DrawLine, ManyLinesAtOnceLightWhatEachLightsAlone) {
             drawLineInside(subCanvas(alone.canvas(), left, top, kWidth, kHeight), line.from,
                            line.to, kInk);
         // Every build of the walk the processor can run.
-        for (const LineWalk walk : {LineWalk::Baseline, LineWalk::Avx2}) {
+        for (const LineWalk walk : kLineWalks) {
             if (!lineWalkAvailable(walk)) continue;
             TestImage together(kWidth, kHeight);
             drawLinesInside(walk, subCanvas(together.canvas(), left, top, kWidth, kHeight),

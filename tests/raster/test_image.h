@@ -1,5 +1,6 @@
 // A small image for the rasterizer tests: a Canvas with a guard frame around
-// it, and conversion to ASCII art so that expected pictures read as pictures.
+// it, and its picture as text (ascii_picture.h) so that expected pictures
+// read as pictures.
 //
 // The canvas's stride is wider than its width and a frame of guard pixels
 // surrounds it, so a drawing function that ignores the stride or writes past
@@ -12,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#include "ascii_picture.h"
 
 #include "raster/canvas.h"
 
@@ -37,13 +39,9 @@ class TestImage {
     // with a newline in front so that a failed comparison lines up.
     std::string ascii() const {
         std::string text = "\n";
-        for (int y = 0; y < height_; ++y) {
-            for (int x = 0; x < width_; ++x) {
-                const Pixel p = at(x, y);
-                text += p == kInk ? '#' : p == kBackground ? '.' : '?';
-            }
-            text += '\n';
-        }
+        text += testing_support::asciiPicture(width_, height_,
+                                              [this](int x, int y) { return at(x, y); },
+                                              {{kInk, '#'}, {kBackground, '.'}});
         return text;
     }
 
@@ -70,19 +68,14 @@ class TestImage {
 
 // An image of the size drawn by a picture in the form of TestImage::ascii().
 inline TestImage imageSizedLike(std::string_view picture) {
-    const std::string_view rows = picture.substr(1);
-    const int width = static_cast<int>(rows.find('\n'));
-    const int height = static_cast<int>(rows.size()) / (width + 1);
-    return TestImage(width, height);
+    const testing_support::AsciiSize size = testing_support::asciiSize(picture.substr(1));
+    return TestImage(size.width, size.height);
 }
 
 // Joins picture rows into the form TestImage::ascii() produces.
 inline std::string picture(std::initializer_list<std::string_view> rows) {
     std::string text = "\n";
-    for (std::string_view row : rows) {
-        text += row;
-        text += '\n';
-    }
+    text += testing_support::asciiRows(rows);
     return text;
 }
 

@@ -21,14 +21,19 @@ namespace {
 
 using namespace platform;
 
-const GridConstants kGridspin = {50, 200, 0.01f, rotatingGridTransform};
+using testing_support::kCloverspin;
+using testing_support::kGridspin;
+
+// The scene keeps a pointer to its constants.
+const GridConstants kGridspinGrid = {kGridspin.gridSize, kGridspin.scale, kGridspin.angleStep,
+                                     rotatingGridTransform};
 
 HBRUSH whiteBrush() {
     return (HBRUSH)GetStockObject(WHITE_BRUSH);
 }
 
 HBRUSH lightBlueBrush() {
-    return CreateSolidBrush(RGB(157, 216, 231));
+    return CreateSolidBrush(testing_support::colorref(kCloverspin.background));
 }
 
 // One scripted session on a fresh headless backend, traced to `tracePath`,
@@ -50,8 +55,9 @@ int runSession(const std::filesystem::path& tracePath, const ProgramWindow& wind
 TEST(TwoSessions, TheSecondRunsAsInAProcessOfItsOwn) {
     const auto dir = testing_support::scratchDir("two-sessions");
     reset();
-    const ProgramWindow grid = {"gridspin", 800, 600, 100, whiteBrush};
-    ASSERT_EQ(runSession(dir / "gridspin.txt", grid, flatGridSceneFor(kGridspin)), 0);
+    const ProgramWindow grid = {kGridspin.name, kGridspin.windowWidth, kGridspin.windowHeight,
+                                kGridspin.timerMs, whiteBrush};
+    ASSERT_EQ(runSession(dir / "gridspin.txt", grid, flatGridSceneFor(kGridspinGrid)), 0);
     // The first session leaves its closed window and its class's record
     // behind, as a process would until it ends.
     EXPECT_FALSE(desktop().windows.empty());
@@ -65,10 +71,11 @@ TEST(TwoSessions, TheSecondRunsAsInAProcessOfItsOwn) {
     EXPECT_EQ(gdi::liveObjectCount(), 0u);
     EXPECT_FALSE(trace::active());
 
-    const ProgramWindow clover = {"Zadanie 3.2 - Obr\xF3t koniczyny", 600, 600, 50, lightBlueBrush};
+    const ProgramWindow clover = {kCloverspin.ansiCaption, kCloverspin.windowWidth,
+                                  kCloverspin.windowHeight, kCloverspin.timerMs, lightBlueBrush};
     ASSERT_EQ(runSession(dir / "cloverspin.txt", clover, cloverScene), 0);
     const auto own =
-        testing_support::runProgram("cloverspin",
+        testing_support::runProgram(kCloverspin.name,
                                     {{"PLATFORM_BACKEND", "headless"},
                                      {"PLATFORM_SCRIPT", "ticks 3"},
                                      {"PLATFORM_TRACE", (dir / "own-process.txt").string()}},

@@ -27,4 +27,18 @@ Image readPng(const std::filesystem::path& file) {
     return image;
 }
 
+bool writePng(const Image& image, const std::filesystem::path& file) {
+    png_image png;
+    std::memset(&png, 0, sizeof png);
+    png.version = PNG_IMAGE_VERSION;
+    png.width = static_cast<png_uint_32>(image.width);
+    png.height = static_cast<png_uint_32>(image.height);
+    png.format = PNG_FORMAT_RGB;
+    std::vector<png_byte> bytes;
+    bytes.reserve(image.pixels.size() * 3);
+    for (std::uint32_t pixel : image.pixels)
+        for (int shift : {16, 8, 0}) bytes.push_back(static_cast<png_byte>(pixel >> shift));
+    return png_image_write_to_file(&png, file.c_str(), 0, bytes.data(), 0, nullptr) != 0;
+}
+
 }  // namespace testing_support

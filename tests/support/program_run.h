@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "programs_table.h"
+
 namespace testing_support {
 
 struct ProgramRun {
@@ -64,5 +66,9 @@ std::vector<std::vector<DrawCall>> framesOf(const std::vector<std::string>& trac
 // Lines of the trace that start with `prefix`.
 std::vector<std::string> linesStartingWith(const std::vector<std::string>& trace,
                                            const std::string& prefix);
+
+// A text as the trace shows it: in double quotes, with the quote, the
+// backslash and every byte outside printable ASCII as \xNN.
+std::string traceQuoted(const std::string& text);
 
 }  // namespace testing_support

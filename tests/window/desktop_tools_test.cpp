@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "program_run.h"
+#include "programs_table.h"
 #include "test_dir.h"
 #include "x_session.h"
 
@@ -14,6 +15,10 @@ namespace {
 
 using namespace window_test;
 using Manager = XServer::Manager;
+using testing_support::kCloverspin;
+using testing_support::kGridspin;
+using testing_support::kMeshtilt;
+using testing_support::kWavetilt;
 
 class DesktopTest : public ::testing::Test {
   protected:
@@ -38,10 +43,10 @@ class EveryCaption : public DesktopTest, public ::testing::WithParamInterface<Pr
 
 INSTANTIATE_TEST_SUITE_P(
     OnX11, EveryCaption,
-    ::testing::Values(Program{"gridspin", "Zadanie 3.1 - Obr\xC3\xB3t siatki 50 x 50"},
-                      Program{"meshtilt", "Zadanie 3.3a - Siatka 3D"},
-                      Program{"wavetilt", "Zadanie 3.3b - Fala 3D"},
-                      Program{"cloverspin", "Zadanie 3.2 - Obr\xC3\xB3t koniczyny"}),
+    ::testing::Values(Program{kGridspin.name, kGridspin.caption},
+                      Program{kMeshtilt.name, kMeshtilt.caption},
+                      Program{kWavetilt.name, kWavetilt.caption},
+                      Program{kCloverspin.name, kCloverspin.caption}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // WM_NAME is what ICCCM tools read: it must be of a type they convert
@@ -149,12 +154,13 @@ TEST_F(DesktopTest, AResizeStormGivesTheMemoryBackWhenTheWindowShrinks) {
     // Without a window manager each size is the one asked for, at once.
     XServer server(Manager::None, dir);
     ASSERT_FALSE(server.display().empty());
-    ProgramInWindow program("gridspin", {{"PLATFORM_FAIL", "SetTimer"}}, server, dir);
+    ProgramInWindow program(kGridspin.name, {{"PLATFORM_FAIL", "SetTimer"}}, server, dir);
     const std::string window = program.waitForWindow();
     ASSERT_FALSE(window.empty()) << "no window appeared";
     // Once the first frame is on screen the program holds all it holds
     // while idle.
-    ASSERT_TRUE(eventually([&] { return screenshot(server, window).width == 784; }));
+    ASSERT_TRUE(
+        eventually([&] { return screenshot(server, window).width == kGridspin.clientWidth; }));
     const double start = residentMegabytes(program.pid());
     ASSERT_GT(start, 0);
 

@@ -1,10 +1,6 @@
-// Reading pictures for the window tests: xwd's dump of a window, and the
-// PNG files the layer captures. Only what Xvfb and the layer produce is
-// read: xwd's ZPixmap at 32 bits per pixel with 8-bit colour masks, and
-// 8-bit RGB(A) PNG through libpng's simplified interface. Pictures are
-// written as PNG too, where a test shows what it compared.
-#include <png.h>
-
+// Pictures for the window tests: xwd's dump of a window, and where and how
+// two pictures differ. Only what Xvfb produces is read: xwd's ZPixmap at 32
+// bits per pixel with 8-bit colour masks.
 #include <algorithm>
 #include <bit>
 #include <sstream>
@@ -95,35 +91,6 @@ Image screenshot(const XServer& server, const std::string& window) {
                                   : std::vector<std::string>{"xwd", "-silent", "-id", window});
     if (dump.exitCode != 0) return {};
     return fromXwd(dump.output);
-}
-
-Image readPng(const std::filesystem::path& file) {
-    png_image png{};
-    png.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&png, file.c_str())) return {};
-    png.format = PNG_FORMAT_RGB;
-    std::vector<png_byte> bytes(PNG_IMAGE_SIZE(png));
-    if (!png_image_finish_read(&png, nullptr, bytes.data(), 0, nullptr)) return {};
-    Image image;
-    image.width = static_cast<int>(png.width);
-    image.height = static_cast<int>(png.height);
-    for (std::size_t i = 0; i + 2 < bytes.size(); i += 3)
-        image.pixels.push_back(std::uint32_t{bytes[i]} << 16 | std::uint32_t{bytes[i + 1]} << 8 |
-                               bytes[i + 2]);
-    return image;
-}
-
-bool writePng(const Image& image, const std::filesystem::path& file) {
-    png_image png{};
-    png.version = PNG_IMAGE_VERSION;
-    png.width = static_cast<png_uint_32>(image.width);
-    png.height = static_cast<png_uint_32>(image.height);
-    png.format = PNG_FORMAT_RGB;
-    std::vector<png_byte> bytes;
-    bytes.reserve(image.pixels.size() * 3);
-    for (std::uint32_t pixel : image.pixels)
-        for (int shift : {16, 8, 0}) bytes.push_back(static_cast<png_byte>(pixel >> shift));
-    return png_image_write_to_file(&png, file.c_str(), 0, bytes.data(), 0, nullptr) != 0;
 }
 
 std::optional<Place> find(const Image& whole, const Image& part) {

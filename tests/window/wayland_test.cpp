@@ -12,6 +12,7 @@
 #include <map>
 
 #include "program_run.h"
+#include "programs_table.h"
 #include "test_dir.h"
 #include "wayland_session.h"
 #include "x_session.h"
@@ -122,8 +123,9 @@ class OnWeston : public WaylandTest, public ::testing::WithParamInterface<Shown>
 
 INSTANTIATE_TEST_SUITE_P(
     Programs, OnWeston,
-    ::testing::Values(Shown{"gridspin", "Zadanie 3.1 - Obr\xC3\xB3t siatki 50 x 50"},
-                      Shown{"cloverspin", "Zadanie 3.2 - Obr\xC3\xB3t koniczyny"}),
+    ::testing::Values(Shown{testing_support::kGridspin.name, testing_support::kGridspin.caption},
+                      Shown{testing_support::kCloverspin.name,
+                            testing_support::kCloverspin.caption}),
     [](const auto& info) { return std::string(info.param.program); });
 
 // cloverspin turns with every paint, and the compositor has the window

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "program_run.h"
+#include "programs_table.h"
 #include "test_dir.h"
 #include "x_session.h"
 
@@ -18,6 +19,10 @@ namespace {
 
 using namespace window_test;
 using testing_support::framesOf;
+using testing_support::kGridspin;
+using testing_support::kMeshtilt;
+using testing_support::kWavetilt;
+using testing_support::programNamed;
 using testing_support::runProgram;
 using testing_support::scratchDir;
 using Manager = XServer::Manager;
@@ -113,9 +118,9 @@ class EveryProgram : public WindowTest, public ::testing::WithParamInterface<Pro
 
 INSTANTIATE_TEST_SUITE_P(
     InAWindow, EveryProgram,
-    ::testing::Values(ProgramShown{"gridspin", "Zadanie 3.1 - Obr\xC3\xB3t siatki 50 x 50"},
-                      ProgramShown{"meshtilt", "Zadanie 3.3a - Siatka 3D"},
-                      ProgramShown{"wavetilt", "Zadanie 3.3b - Fala 3D"}),
+    ::testing::Values(ProgramShown{kGridspin.name, kGridspin.caption},
+                      ProgramShown{kMeshtilt.name, kMeshtilt.caption},
+                      ProgramShown{kWavetilt.name, kWavetilt.caption}),
     [](const auto& info) { return std::string(info.param.program); });
 
 // With its timer failing a grid program keeps its first frame for ever,
@@ -125,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_P(EveryProgram, ShowsTheHeadlessFrameUnderItsCaption) {
     const auto server = startServer(Manager::Evilwm);
     const Image expected = headlessFrame(GetParam().program);
-    ASSERT_EQ(expected.width, 784) << "no headless frame";
+    ASSERT_EQ(expected.width, programNamed(GetParam().program).clientWidth) << "no headless frame";
     ProgramInWindow program(GetParam().program, {{"PLATFORM_FAIL", "SetTimer"}}, *server, dir);
     const std::string window = program.waitForWindow();
     ASSERT_FALSE(window.empty()) << "no window appeared";

@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include "png_image.h"
+
 namespace window_test {
 
 using namespace std::chrono_literals;
@@ -122,13 +124,10 @@ class ProgramInWindow {
     Child child_;
 };
 
-// A picture as 0x00RRGGBB pixels, rows top to bottom.
-struct Image {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint32_t> pixels;
-    bool operator==(const Image&) const = default;
-};
+// Pictures are the end-to-end tests' own (png_image.h).
+using testing_support::Image;
+using testing_support::readPng;
+using testing_support::writePng;
 
 // What xwd gives for `window` on `server` ("-root" for the whole screen);
 // empty if it fails.
@@ -140,9 +139,6 @@ struct Place {
     int y = 0;
 };
 std::optional<Place> find(const Image& whole, const Image& part);
-Image readPng(const std::filesystem::path& file);
-// False when the file cannot be written.
-bool writePng(const Image& image, const std::filesystem::path& file);
 // "same", or where and how two pictures differ.
 std::string difference(const Image& actual, const Image& expected);
 

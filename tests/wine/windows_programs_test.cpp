@@ -18,6 +18,7 @@
 
 #include "pe_file.h"
 #include "program_run.h"
+#include "programs_table.h"
 #include "test_dir.h"
 #include "wine_session.h"
 #include "x_session.h"
@@ -41,10 +42,10 @@ void PrintTo(const WindowsProgram& program, std::ostream* out) {
 }
 
 const WindowsProgram kPrograms[] = {
-    {"gridspin", "Zadanie 3.1 - Obr\xC3\xB3t siatki 50 x 50", true},
-    {"meshtilt", "Zadanie 3.3a - Siatka 3D", true},
-    {"wavetilt", "Zadanie 3.3b - Fala 3D", true},
-    {"cloverspin", "Zadanie 3.2 - Obr\xC3\xB3t koniczyny", false},
+    {testing_support::kGridspin.name, testing_support::kGridspin.caption, true},
+    {testing_support::kMeshtilt.name, testing_support::kMeshtilt.caption, true},
+    {testing_support::kWavetilt.name, testing_support::kWavetilt.caption, true},
+    {testing_support::kCloverspin.name, testing_support::kCloverspin.caption, false},
 };
 
 std::string programName(const ::testing::TestParamInfo<WindowsProgram>& info) {
@@ -125,9 +126,9 @@ class HeadlessFrames {
     int count_ = 0;
 };
 
-constexpr std::uint32_t kBackground = 0x9DD8E7;
-constexpr std::uint32_t kRim = 0x005C00;
-constexpr std::uint32_t kLeaf = 0x00B800;
+constexpr std::uint32_t kBackground = testing_support::kCloverspin.background;
+constexpr std::uint32_t kRim = testing_support::kCloverspin.rim;
+constexpr std::uint32_t kLeaf = testing_support::kCloverspin.fill;
 
 // Whether a pixel of `image` within `reach` of (x, y) has `colour`.
 bool near(const Image& image, int x, int y, int reach, std::uint32_t colour) {
