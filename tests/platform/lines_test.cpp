@@ -206,17 +206,17 @@ TEST_F(Lines, TheEraseAfterLinesAtThe32BitLimitsLeavesNothing) {
     EXPECT_EQ(left, 0);
 }
 
-// Untraced, a one-pixel LineTo inside the client area takes a short road,
+// Untraced, a one-pixel LineTo inside the client area takes the fast path,
 // where lines wait in a queue to be drawn together; traced, every call
 // takes the whole road at once. Both must draw the same pixels, in the same
 // order with the fills between them, and leave the same positions; what
-// the short road drew must be all erased by the next paint.
+// the fast path drew must be all erased by the next paint.
 TEST_F(Lines, TracedAndUntracedLinesDrawTheSameAndEraseTheSame) {
     const raster::Canvas canvas = windowOf(window_).framebuffer.canvas();
     HPEN red = CreatePen(PS_SOLID, 0, RGB(255, 0, 0));
     HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255));
     // Lines anywhere, or only lines inside the client area, whose box the
-    // erase learns of from the short road alone; more of them than the
+    // erase learns of from the fast path alone; more of them than the
     // queue holds, with pens changed and rectangles filled between them.
     const auto drawAll = [&](int margin) {
         std::mt19937 random(2024);
