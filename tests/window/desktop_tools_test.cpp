@@ -201,4 +201,39 @@ TEST_F(DesktopTest, AResizeStormGivesTheMemoryBackWhenTheWindowShrinks) {
     RecordProperty("end_mb", std::to_string(residentMegabytes(program.pid())));
 }
 
+// --help and --version are answered before the program starts: on
+// standard output, exit code 0, and no window on a display that would
+// give one (the settings are never read, so not even the trace starts).
+TEST_F(DesktopTest, HelpAndVersionOpenNoWindowWithOrWithoutADisplay) {
+    XServer server(Manager::Evilwm, dir);
+    ASSERT_FALSE(server.display().empty());
+    const std::string binary = (testing_support::programsDir() / kGridspin.name).string();
+    const std::string trace = (dir / "trace.txt").string();
+    struct Case {
+        const char* argument;
+        const char* says;  // what standard output must hold
+    };
+    const Case cases[] = {
+        {"--help", "usage: gridspin [--help | --version]"},
+        {"--version", "gridspin 0."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.argument);
+        const ToolRun shown = runTool(server, {binary, c.argument}, {"PLATFORM_TRACE=" + trace});
+        EXPECT_EQ(shown.exitCode, 0);
+        EXPECT_NE(shown.output.find(c.says), std::string::npos) << shown.output;
+        EXPECT_FALSE(std::filesystem::exists(trace));
+        // With no display the same, rather than a headless run without end.
+        const ToolRun headless =
+            runTool(server, {"env", "-u", "DISPLAY", binary, c.argument},
+                    {"PLATFORM_TRACE=" + trace});
+        EXPECT_EQ(headless.exitCode, 0);
+        EXPECT_EQ(headless.output, shown.output);
+    }
+    const ToolRun help = runTool(server, {binary, "--help"});
+    for (const char* setting : {"PLATFORM_BACKEND", "PLATFORM_SCRIPT", "PLATFORM_RECORD"})
+        EXPECT_NE(help.output.find(setting), std::string::npos) << setting;
+    EXPECT_NE(help.output.find("man gridspin"), std::string::npos);
+}
+
 }  // namespace
