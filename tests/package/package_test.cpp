@@ -194,6 +194,21 @@ TEST_F(Installing, TheInstalledDesktopEntriesAreValid) {
     }
 }
 
+// The Windows programs carry the icons this build makes from their frames,
+// kept in the sources for the cross build: the two must not drift apart.
+TEST_F(Installing, TheWindowsIconsAreTheOnesThisBuildMakes) {
+    for (const auto& entryText : kEntries) {
+        const std::string& program = entryText.first;
+        const fs::path made = fs::path(BUILD_DIR) / "desktop" / program / (program + ".ico");
+        const fs::path kept = fs::path(SOURCE_DIR) / "windows" / "icons" / (program + ".ico");
+        const std::string icon = testing_support::fileContents(made);
+        ASSERT_FALSE(icon.empty()) << made;
+        EXPECT_TRUE(icon == testing_support::fileContents(kept))
+            << kept << " differs from " << made
+            << ": cmake --build --preset release --target windows_icons";
+    }
+}
+
 // The source release is the checkout's tracked files under one folder,
 // without its builds or history: what a clone would hold.
 TEST_F(Installing, TheSourceReleaseHoldsTheTrackedFilesAndNothingBuilt) {

@@ -30,6 +30,7 @@ class Bytes {
         return value;
     }
     std::uint16_t u16(std::size_t at) const { return static_cast<std::uint16_t>(read(at, 2)); }
+    std::string slice(std::size_t at, std::size_t size) const { return data_.substr(at, size); }
     std::uint32_t u32(std::size_t at) const { return read(at, 4); }
     // A NUL-terminated name starting at `at`, or nothing if it runs off the end.
     std::optional<std::string> name(std::size_t at) const {
@@ -47,7 +48,78 @@ struct Section {
     std::uint32_t address, size, fileOffset;
 };
 
+// A resource directory: a 16-byte header whose last two fields count its
+// named and numbered entries, then 8 bytes an entry (name or number, and
+// the offset of a subdirectory, high bit set, or of a data entry), every
+// offset from the start of the resource table.
+constexpr std::size_t kResourceDirectorySize = 16;
+constexpr std::uint32_t kSubdirectory = 0x80000000u;
+constexpr std::uint32_t kVersionType = 16;
+
+template <typename ToFile>
+bool readResources(const Bytes& bytes, std::uint32_t table, const ToFile& fileOffset,
+                   PeFile& result) {
+    const auto root = fileOffset(table);
+    if (!root) return false;
+    const auto entries = [&](std::size_t directory, auto&& each) {
+        if (!bytes.has(directory, kResourceDirectorySize)) return false;
+        const unsigned count = bytes.u16(directory + 12) + bytes.u16(directory + 14);
+        for (unsigned i = 0; i < count; ++i) {
+            const std::size_t at = directory + kResourceDirectorySize + i * 8;
+            if (!bytes.has(at, 8)) return false;
+            if (!each(bytes.u32(at), bytes.u32(at + 4))) return false;
+        }
+        return true;
+    };
+    // The first data entry under a directory, through its first entries.
+    const auto firstData = [&](std::uint32_t offset, auto&& self, int depth) -> bool {
+        if (depth > 3) return false;
+        if (!(offset & kSubdirectory)) {
+            const std::size_t at = *root + offset;
+            if (!bytes.has(at, 16)) return false;
+            const auto data = fileOffset(bytes.u32(at));
+            const std::uint32_t size = bytes.u32(at + 4);
+            if (!data || !bytes.has(*data, size)) return false;
+            result.versionResource = bytes.slice(*data, size);
+            return true;
+        }
+        bool found = false;
+        const bool whole = entries(*root + (offset & ~kSubdirectory),
+                                   [&](std::uint32_t, std::uint32_t child) {
+                                       if (!found) found = self(child, self, depth + 1);
+                                       return true;
+                                   });
+        return whole && found;
+    };
+    return entries(*root, [&](std::uint32_t type, std::uint32_t offset) {
+        if (type & kSubdirectory) return true;  // a named type: none of ours
+        result.resourceTypes.push_back(type);
+        if (type == kVersionType && result.versionResource.empty())
+            return firstData(offset, firstData, 0);
+        return true;
+    });
+}
+
 }  // namespace
+
+std::optional<std::string> versionValue(const std::string& resource, const std::string& key) {
+    // The key as UTF-16 with its terminator, then padding to a 4-byte
+    // boundary, then the value, also NUL-terminated.
+    std::string wide;
+    for (char c : key) wide += std::string{c, '\0'};
+    wide += std::string(2, '\0');
+    const std::size_t found = resource.find(wide);
+    if (found == std::string::npos) return std::nullopt;
+    std::size_t at = (found + wide.size() + 3) / 4 * 4;
+    std::string value;
+    for (; at + 1 < resource.size(); at += 2) {
+        const char low = resource[at], high = resource[at + 1];
+        if (low == 0 && high == 0) return value;
+        if (high != 0 || static_cast<unsigned char>(low) >= 0x80) return std::nullopt;
+        value += low;
+    }
+    return std::nullopt;
+}
 
 std::optional<PeFile> readPeFile(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -71,6 +143,9 @@ std::optional<PeFile> readPeFile(const std::filesystem::path& file) {
     if (!bytes.has(optional + 68, 2) || !bytes.has(directories + 8, 8)) return std::nullopt;
     result.subsystem = bytes.u16(optional + 68);
     const std::uint32_t importTable = bytes.u32(directories + 8);
+    // The resource table is the third directory.
+    if (!bytes.has(directories + 16, 8)) return std::nullopt;
+    const std::uint32_t resourceTable = bytes.u32(directories + 16);
 
     std::vector<Section> sections;
     const std::size_t sectionTable = optional + optionalSize;
@@ -85,6 +160,9 @@ std::optional<PeFile> readPeFile(const std::filesystem::path& file) {
                 return std::size_t{section.fileOffset} + (address - section.address);
         return std::nullopt;
     };
+
+    if (resourceTable != 0 && !readResources(bytes, resourceTable, fileOffset, result))
+        return std::nullopt;
 
     if (importTable == 0) return result;
     const auto table = fileOffset(importTable);

@@ -85,6 +85,45 @@ TEST_P(WindowsExecutable, IsA32BitGuiProgramThatNeedsOnlyTheSystemsDlls) {
                                         "MSVCRT.DLL", "UCRTBASE.DLL", "UCRT"};
     for (const auto& name : imports) EXPECT_TRUE(allowed.count(name)) << "imports " << name;
     EXPECT_TRUE(imports.count("USER32.DLL") && imports.count("GDI32.DLL"));
+
+    // An icon for Explorer and a version block; nothing the program uses.
+    const std::set<std::uint32_t> types(pe->resourceTypes.begin(), pe->resourceTypes.end());
+    EXPECT_TRUE(types.count(3)) << "no icon";
+    EXPECT_TRUE(types.count(14)) << "no icon group";
+    ASSERT_TRUE(types.count(16)) << "no version block";
+    const std::string program = GetParam().program;
+    const struct {
+        const char* key;
+        std::string value;
+    } values[] = {
+        {"ProductName", "Transformation exercises"},
+        {"ProductVersion", PROJECT_VERSION},
+        {"OriginalFilename", program + ".exe"},
+        {"InternalName", program},
+    };
+    for (const auto& [key, value] : values)
+        EXPECT_EQ(wine_test::versionValue(pe->versionResource, key), value) << key;
+    EXPECT_TRUE(wine_test::versionValue(pe->versionResource, "FileDescription").has_value());
+}
+
+// The download holds the four programs, README.txt and the licence, and
+// nothing else.
+TEST(WindowsDownload, HoldsTheProgramsAReadmeAndTheLicence) {
+    std::set<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(wine_test::windowsProgramsDir()))
+        files.insert(entry.path().filename().string());
+    const std::set<std::string> expected{"gridspin.exe", "meshtilt.exe",   "wavetilt.exe",
+                                         "cloverspin.exe", "README.txt", "LICENSE.txt"};
+    EXPECT_EQ(files, expected);
+    const std::string readme =
+        testing_support::fileContents(wine_test::windowsProgramsDir() / "README.txt");
+    for (const WindowsProgram& program : kPrograms) {
+        EXPECT_NE(readme.find(std::string(program.program) + ".exe"), std::string::npos);
+        EXPECT_NE(readme.find(program.caption), std::string::npos) << program.caption;
+    }
+    EXPECT_NE(testing_support::fileContents(wine_test::windowsProgramsDir() / "LICENSE.txt")
+                  .find("MIT License"),
+              std::string::npos);
 }
 
 // ---------------------------------------------------------------------------
