@@ -44,6 +44,7 @@ struct BackendEvent {
         Maximized,    // `size` is the client area
         Input,        // `message`, `wParam`, `lParam` go to the window
         DisplayLost,  // the window system went away; `text` says how
+        Clock,        // the user's key for the program's clock: `clock`
     };
     Kind kind = Kind::Exposed;
     ClientSize size;
@@ -51,6 +52,8 @@ struct BackendEvent {
     std::uintptr_t wParam = 0;
     std::intptr_t lParam = 0;
     std::string text;
+    enum class ClockKey { PauseOrResume, Step, Faster, Slower, NormalSpeed };
+    ClockKey clock = ClockKey::PauseOrResume;
 };
 
 // One size of a window's icon: `size` x `size` pixels, 0xAARRGGBB with

@@ -17,6 +17,10 @@ class UserActions {
     virtual void resize(ClientSize client) = 0;
     virtual void expose() = 0;
     virtual void changeState(WindowState state) = 0;
+    // Shows each framebuffer pixel as a `factor` x `factor` block; the
+    // client area the program sees stays the same. Nothing where nothing
+    // is shown.
+    virtual void zoom(int factor) { static_cast<void>(factor); }
 
     // How long, in milliseconds, the window system may take to carry out
     // one of those actions before the session gives up on it with an

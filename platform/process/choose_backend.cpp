@@ -9,7 +9,9 @@
 
 namespace platform {
 
-std::unique_ptr<Backend> chooseBackend(const Settings& settings, std::string& error) {
+std::unique_ptr<Backend> chooseBackend(const Settings& settings, std::string& error,
+                                       bool& headless) {
+    headless = false;
     using Choice = Settings::BackendChoice;
     // By default a reachable display gets the window; only when the window
     // was asked for by name is an unreachable one an error.
@@ -25,6 +27,7 @@ std::unique_ptr<Backend> chooseBackend(const Settings& settings, std::string& er
     // on the script, never on how fast the machine is. A window's session
     // cannot: the window system keeps real time.
     const bool virtualClock = settings.script.has_value();
+    headless = true;
     return createHeadlessBackend(virtualClock);
 }
 

@@ -11,6 +11,8 @@
 namespace platform {
 
 // Null, with `error` one line, when the backend asked for cannot start.
-std::unique_ptr<Backend> chooseBackend(const Settings& settings, std::string& error);
+// `headless` says which was chosen.
+std::unique_ptr<Backend> chooseBackend(const Settings& settings, std::string& error,
+                                       bool& headless);
 
 }  // namespace platform

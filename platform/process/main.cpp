@@ -51,9 +51,13 @@ int main(int argc, char** argv) {
     }
     Desktop& state = desktop();
     state.firstClient = settings.client;
-    state.backend = chooseBackend(settings, error);
+    bool headless = false;
+    state.backend = chooseBackend(settings, error, headless);
     if (!state.backend) exitWithError(ExitCode::Failed, error);
-    if (settings.script) session::start(*settings.script);
+    if (settings.script)
+        session::start(*settings.script);
+    else if (headless)
+        session::startFreeRun();
 
     std::string commandLine;
     for (int i = 1; i < argc; ++i) {

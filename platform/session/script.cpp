@@ -37,7 +37,12 @@ constexpr bool inKindOrder() {
     return true;
 }
 static_assert(inKindOrder() && std::size(kStepTypes) == 1 + static_cast<std::size_t>(
-                                                                ScriptStep::Kind::Close));
+                                                                ScriptStep::Kind::Zoom));
+
+// A speed as the user writes it, 1/8 to 8, and its power of two.
+constexpr std::pair<std::string_view, int> kSpeeds[] = {
+    {"1/8", -3}, {"1/4", -2}, {"1/2", -1}, {"1", 0}, {"2", 1}, {"4", 2}, {"8", 3},
+};
 
 std::string knownSteps() {
     std::string names;
@@ -75,6 +80,13 @@ std::string writtenStep(const ScriptStep& step) {
             break;
         case StepArguments::Path:
             add(step.path);
+            break;
+        case StepArguments::Speed:
+            for (const auto& [written, log2] : kSpeeds)
+                if (log2 == step.count) add(std::string(written));
+            break;
+        case StepArguments::Zoom:
+            add(std::to_string(step.count));
             break;
     }
     return text;
@@ -116,6 +128,23 @@ bool parseScript(std::string_view text, std::vector<ScriptStep>& steps, std::str
             case StepArguments::Path:
                 step.path = std::string(rest);
                 if (step.path.empty()) return fail("expected a file name");
+                break;
+            case StepArguments::Speed: {
+                const std::string_view word = firstWord(rest);
+                bool known = false;
+                for (const auto& [written, log2] : kSpeeds) {
+                    if (word == written) {
+                        step.count = log2;
+                        known = true;
+                    }
+                }
+                if (!known || !rest.empty())
+                    return fail("expected '" + name + " N' with N one of 1/8, 1/4, 1/2, 1, 2, 4, 8");
+                break;
+            }
+            case StepArguments::Zoom:
+                if (!parseNumber<std::int64_t>(firstWord(rest), 1, 8, step.count) || !rest.empty())
+                    return fail("expected '" + name + " N' with N a whole number from 1 to 8");
                 break;
         }
         steps.push_back(std::move(step));

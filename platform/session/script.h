@@ -15,9 +15,23 @@
 namespace platform {
 
 struct ScriptStep {
-    enum class Kind { Ticks, Resize, Expose, Minimize, Restore, Maximize, Capture, Trace, Close };
+    enum class Kind {
+        Ticks,
+        Resize,
+        Expose,
+        Minimize,
+        Restore,
+        Maximize,
+        Capture,
+        Trace,
+        Close,
+        Pause,
+        Resume,
+        Speed,
+        Zoom,
+    };
     Kind kind = Kind::Ticks;
-    std::int64_t count = 0;  // ticks
+    std::int64_t count = 0;  // ticks; speed as a power of two; zoom
     int width = 0;           // resize
     int height = 0;
     std::string path;  // capture, trace
@@ -29,6 +43,8 @@ enum class StepArguments {
     Count,  // a whole number from 0 to INT64_MAX / 2
     Size,   // W H, each from 0 to 16384
     Path,   // the rest of the step, a file name
+    Speed,  // 1/8, 1/4, 1/2, 1, 2, 4 or 8
+    Zoom,   // a whole number from 1 to 8
 };
 
 struct StepType {
@@ -64,6 +80,14 @@ inline constexpr StepType kStepTypes[] = {
      "from here on, write the trace to the file"},
     {ScriptStep::Kind::Close, "close", StepArguments::None, false,
      "the user closes the window"},
+    {ScriptStep::Kind::Pause, "pause", StepArguments::None, false,
+     "the user pauses the program's clock: no timer fires until resume, or a ticks step"},
+    {ScriptStep::Kind::Resume, "resume", StepArguments::None, false,
+     "the user lets the program's clock run again"},
+    {ScriptStep::Kind::Speed, "speed", StepArguments::Speed, false,
+     "the program's clock runs N times as fast, from 1/8 to 8"},
+    {ScriptStep::Kind::Zoom, "zoom", StepArguments::Zoom, false,
+     "a window shows each pixel as an N x N block; headless, nothing changes"},
 };
 
 constexpr const StepType& stepType(ScriptStep::Kind kind) {

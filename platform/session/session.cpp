@@ -11,6 +11,7 @@
 #include "session/session_state.h"
 #include "backend/user_actions.h"
 #include "user32/desktop.h"
+#include "user32/user_clock.h"
 
 namespace platform::session {
 namespace {
@@ -70,6 +71,18 @@ bool begin(const ScriptStep& step) {
         case Kind::Close:
             if (window) closeAsUser(*window);
             return true;
+        case Kind::Pause:
+            actOnClock(ClockAction::Pause);
+            return true;
+        case Kind::Resume:
+            actOnClock(ClockAction::Resume);
+            return true;
+        case Kind::Speed:
+            setClockSpeed(static_cast<int>(step.count));
+            return true;
+        case Kind::Zoom:
+            user.zoom(static_cast<int>(step.count));
+            return true;
     }
     return true;
 }
@@ -94,6 +107,10 @@ bool done(const ScriptStep& step) {
         case Kind::Capture:
         case Kind::Trace:
         case Kind::Close:
+        case Kind::Pause:
+        case Kind::Resume:
+        case Kind::Speed:
+        case Kind::Zoom:
             return true;
     }
     return true;
@@ -152,6 +169,25 @@ void start(std::vector<ScriptStep> steps) {
     desktop().pace = pace;
     desktop().scripted = true;
     startProgress();
+}
+
+namespace {
+
+Pace freePace(bool) {
+    showProgress();
+    return {};
+}
+
+}  // namespace
+
+void startFreeRun() {
+    current() = SessionState{};
+    startProgress();
+    if (!sessionState().progress.terminal) return;
+    reportError(
+        "no display, so running headless until interrupted (Ctrl-C); "
+        "PLATFORM_SCRIPT=\"ticks N\" ends the run after N ticks");
+    desktop().pace = freePace;
 }
 
 Pace pace(bool idle) {

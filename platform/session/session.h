@@ -22,6 +22,11 @@ namespace platform::session {
 
 void start(std::vector<ScriptStep> steps);
 
+// A headless run with no script goes on until it is interrupted. On a
+// terminal it says so in one line, with how to limit it, and then shows
+// the ticks so far on the progress line; elsewhere it is silent.
+void startFreeRun();
+
 // The queue's one hook (Desktop::pace, which start() installs), called each
 // time GetMessageA looks for the next message: runs whatever steps can run now and says how the queue may go
 // on. `idle` says that the last look found nothing to hand out and nothing

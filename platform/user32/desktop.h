@@ -13,6 +13,7 @@
 
 #include "backend/backend.h"
 #include "gdi32/framebuffer.h"
+#include "user32/user_clock.h"
 #include "winapi.h"
 
 namespace platform {
@@ -83,6 +84,8 @@ struct Desktop {
     bool quitPosted = false;
     int quitCode = 0;
     std::vector<Timer> timers;
+    // The clock the timers run on, under the user's hand.
+    UserClock clock;
     bool keyDown[256] = {};
     // What a scripted session counts to know when its step is done.
     unsigned exposures = 0;           // Exposed events handled

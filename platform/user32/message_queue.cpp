@@ -20,6 +20,7 @@
 #include "core/failures.h"
 #include "core/trace.h"
 #include "user32/desktop.h"
+#include "user32/user_clock.h"
 
 namespace platform {
 
@@ -102,9 +103,13 @@ bool nextMessage(MSG& msg, WindowFilter filter) {
             fill(msg, window->handle, WM_PAINT, 0, 0);
             return true;
         }
-        const std::int64_t now = state.backend->now();
-        if (pace.timers) {
+        // A paused clock lets a timer through only when the user steps it,
+        // or a scripted ticks step asks for one: the earliest due goes.
+        const bool stepping = state.clock.paused && (state.clock.stepAllowed || state.scripted);
+        const std::int64_t now = stepping ? nextTimerDue() : timerClockNow();
+        if (pace.timers && (timersRunning() || stepping)) {
             if (Timer* timer = elapsedTimer(now, filter)) {
+                if (stepping) steppedTo(timer->due);
                 // Expiries missed while the thread was busy merge into this one.
                 timer->due += timer->interval;
                 if (timer->due <= now) timer->due = now + timer->interval;
@@ -115,7 +120,7 @@ bool nextMessage(MSG& msg, WindowFilter filter) {
             }
         }
         const std::int64_t deadline =
-            std::min(pace.timers ? nextTimerDue() : INT64_MAX, pace.waitLimit);
+            std::min(pace.timers ? backendTimeAt(nextTimerDue()) : INT64_MAX, pace.waitLimit);
         idle = deadline == INT64_MAX && pace.askWhenIdle;
         if (idle) continue;
         BackendEvent event;

@@ -1,5 +1,6 @@
 // Window timers. Each elapses every `interval` milliseconds on the
-// backend's clock (10 ms at least) until it is killed; setting a timer that
+// timers' clock (10 ms at least; user_clock.h: the backend's clock unless
+// the user paused it or changed its speed) until it is killed; setting a timer that
 // exists again restarts it with the new interval.
 #include <algorithm>
 
@@ -25,7 +26,7 @@ UINT_PTR WINAPI SetTimer(HWND hWnd, UINT_PTR nIDEvent, UINT uElapse, TIMERPROC l
             ++id;
     }
     const std::int64_t interval = std::max<UINT>(uElapse, 10);
-    Timer timer{hWnd, id, interval, state.backend->now() + interval, lpTimerFunc};
+    Timer timer{hWnd, id, interval, timerClockNow() + interval, lpTimerFunc};
     auto existing = std::find_if(state.timers.begin(), state.timers.end(),
                                  [&](const Timer& t) { return t.window == hWnd && t.id == id; });
     if (existing != state.timers.end())

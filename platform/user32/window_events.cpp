@@ -9,6 +9,7 @@
 //   restore         WM_SIZE back to the restored size, all invalid
 //   maximise        WM_SIZE with SIZE_MAXIMIZED, all invalid
 //   input           posted to the window
+//   clock keys      the layer's own: the program's clock (user_clock.h)
 #include "core/error_line.h"
 #include "user32/desktop.h"
 
@@ -69,6 +70,26 @@ void handleBackendEvent(const BackendEvent& event) {
             break;
         case Kind::Input:
             postMessage(window->handle, event.message, event.wParam, event.lParam);
+            break;
+        case Kind::Clock:
+            switch (event.clock) {
+                using Key = BackendEvent::ClockKey;
+                case Key::PauseOrResume:
+                    actOnClock(ClockAction::TogglePause);
+                    break;
+                case Key::Step:
+                    actOnClock(ClockAction::Step);
+                    break;
+                case Key::Faster:
+                    actOnClock(ClockAction::Faster);
+                    break;
+                case Key::Slower:
+                    actOnClock(ClockAction::Slower);
+                    break;
+                case Key::NormalSpeed:
+                    actOnClock(ClockAction::NormalSpeed);
+                    break;
+            }
             break;
         case Kind::DisplayLost:
             break;

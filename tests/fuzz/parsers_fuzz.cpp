@@ -63,9 +63,11 @@ std::string written(const std::vector<ScriptStep>& steps) {
 
 void checkStep(const ScriptStep& step) {
     const bool hasPath = step.kind == Kind::Capture || step.kind == Kind::Trace;
-    check(step.kind >= Kind::Ticks && step.kind <= Kind::Close, "a step of no known kind");
+    check(step.kind >= Kind::Ticks && step.kind <= Kind::Zoom, "a step of no known kind");
     check(step.count >= 0 && step.count <= INT64_MAX / 2, "ticks out of range");
-    check(step.kind == Kind::Ticks || step.count == 0, "a count on a step that takes none");
+    check(step.kind == Kind::Ticks || step.kind == Kind::Speed || step.kind == Kind::Zoom ||
+              step.count == 0,
+          "a count on a step that takes none");
     check(step.width >= 0 && step.width <= 16384 && step.height >= 0 && step.height <= 16384,
           "a resize out of range");
     check(step.kind == Kind::Resize || (step.width == 0 && step.height == 0),

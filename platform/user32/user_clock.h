@@ -1,0 +1,51 @@
+// The program's clock under the user's hand: the clock its timers run on,
+// which the user can pause, step one timer message at a time, and run
+// faster or slower, from 1/8x to 8x. These are the layer's controls, as a
+// window manager's keys are: the program never sees them, and everything
+// else the window system does goes on while the clock is paused (an
+// uncovering still repaints; the clover, which turns on every paint, still
+// turns).
+//
+// At 1x and never paused the timers' clock is the backend's, to the
+// millisecond. Each change is a comment line of the trace and one line on
+// standard error, which is where the user who started the run looks; the
+// client area's pixels stay the program's own.
+#pragma once
+
+#include <cstdint>
+
+namespace platform {
+
+struct UserClock {
+    bool paused = false;
+    // While paused, the next timer message may go through.
+    bool stepAllowed = false;
+    // The speed as a power of two, from -3 (1/8x) to 3 (8x).
+    int speedLog2 = 0;
+    // The timers' time is `base` + (backend time - `anchor`) x speed, or
+    // `base` while paused.
+    std::int64_t base = 0;
+    std::int64_t anchor = 0;
+};
+
+// What the user asks of the clock.
+enum class ClockAction { TogglePause, Pause, Resume, Step, Faster, Slower, NormalSpeed };
+
+// The timers' time now, in milliseconds.
+std::int64_t timerClockNow();
+// When, on the backend's clock, the timers' clock reaches `time`: the
+// deadline to wait for. INT64_MAX while paused (nothing is due).
+std::int64_t backendTimeAt(std::int64_t time);
+// Whether a timer message may go through at all, and the step it takes
+// when paused.
+bool timersRunning();
+// A timer whose due time was `due` went through while paused: the step is
+// used up, and the clock stands at that time.
+void steppedTo(std::int64_t due);
+
+// Carries out the action, traced and said in one line.
+void actOnClock(ClockAction action);
+// For the speed step of a script: 2 to the power `log2`.
+void setClockSpeed(int log2);
+
+}  // namespace platform
