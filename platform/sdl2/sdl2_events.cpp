@@ -24,6 +24,11 @@ void EventTranslator::translate(const SDL_Event& event, const NativeWindow* wind
             return;
         case SDL_KEYDOWN:
         case SDL_KEYUP:
+            if (const auto layer = layerKey(event.key)) {
+                if (layer->clock) out.push_back(*layer->clock);
+                zoomSteps_ += layer->zoomBy;
+                return;
+            }
             if (auto message = keyMessage(event.key)) out.push_back(*message);
             return;
         case SDL_MOUSEMOTION:

@@ -8,8 +8,10 @@
 // ways, in an order that depends on the window manager (a hidden window
 // may be reported minimised, a map as restored); comparing against the
 // window's current flags makes all of them one event or none. While the
-// program keeps the window hidden no state change is reported. Keyboard and
-// mouse events go through sdl2_input.h. SDL_QUIT becomes DisplayLost:
+// program keeps the window hidden no state change is reported. The layer's
+// own keys (sdl2_layer_keys.h) become Clock events or zoom steps for the
+// backend, and never reach the program; other keyboard and mouse events go
+// through sdl2_input.h. SDL_QUIT becomes DisplayLost:
 // with the hints of sdl2_video.cpp SDL sends it only when the display
 // connection is gone (a Wayland compositor that ends; the X11 case is
 // x11_connection.h's). Other events (focus, pointer crossing, text input)
@@ -22,6 +24,7 @@
 
 #include "backend/backend.h"
 #include "sdl2/sdl2_input.h"
+#include "sdl2/sdl2_layer_keys.h"
 
 namespace platform::sdl2 {
 
@@ -46,6 +49,13 @@ class EventTranslator {
     void minimizedUnconfirmed(std::deque<BackendEvent>& out);
 
     ClientSize layerClient() const { return client_; }
+    // The zoom steps the user asked for since the last call (Ctrl with +
+    // or -), for the backend to carry out.
+    int takeZoomSteps() {
+        const int steps = zoomSteps_;
+        zoomSteps_ = 0;
+        return steps;
+    }
 
   private:
     void windowEvent(const SDL_WindowEvent& event, const NativeWindow& window,
@@ -55,6 +65,7 @@ class EventTranslator {
     WindowState state_ = WindowState::Hidden;
     ClientSize client_;
     MouseInput mouse_;
+    int zoomSteps_ = 0;
 };
 
 }  // namespace platform::sdl2

@@ -72,6 +72,11 @@ void steppedTo(std::int64_t due) {
     if (!clock.paused) return;
     clock.stepAllowed = false;
     clock.base = std::max(clock.base, due);
+    // The tick about to be handled counts: the line says where the clock
+    // now stands.
+    ++desktop().timerMessages;
+    tell("stepped");
+    --desktop().timerMessages;
 }
 
 void actOnClock(ClockAction action) {

@@ -1,0 +1,153 @@
+// The program's clock under the user's hand in a real window: the layer's
+// keys pause it, step it one tick at a time and change its speed, and the
+// program never sees them.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <regex>
+#include <string>
+#include <thread>
+
+#include "program_run.h"
+#include "programs_table.h"
+#include "test_dir.h"
+#include "x_session.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace window_test;
+using testing_support::kGridspin;
+using Clock = std::chrono::steady_clock;
+
+class UserClockTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!xvfbInstalled()) GTEST_SKIP() << "Xvfb is not installed";
+        dir = testing_support::currentTestDir();
+    }
+
+    static void press(const XServer& server, const std::string& window, const std::string& key) {
+        const ToolRun pressed =
+            runTool(server, {"xdotool", "windowactivate", "--sync", window, "key", key});
+        EXPECT_EQ(pressed.exitCode, 0) << "xdotool could not press " << key;
+    }
+
+    // The tick of the latest clock line on standard error that starts
+    // with `what`, once there is one.
+    static int tickSaid(const ProgramInWindow& program, const std::string& what) {
+        const std::regex line("clock " + what + ": tick ([0-9]+)");
+        for (int attempt = 0; attempt < 50; ++attempt) {
+            const std::string said = program.errorOutput();
+            std::smatch found;
+            int tick = -1;
+            for (auto at = said.cbegin();
+                 std::regex_search(at, said.cend(), found, line); at = found.suffix().first)
+                tick = std::stoi(found[1]);
+            if (tick >= 0) return tick;
+            std::this_thread::sleep_for(100ms);
+        }
+        return -1;
+    }
+
+    // gridspin's frame after `ticks` ticks, headless.
+    Image frameAt(int ticks) {
+        const auto runDir = dir / ("headless-" + std::to_string(ticks));
+        std::filesystem::create_directories(runDir);
+        const auto run = testing_support::runProgram(
+            kGridspin.name,
+            {{"PLATFORM_BACKEND", "headless"},
+             {"PLATFORM_SCRIPT",
+              "ticks " + std::to_string(ticks) + "; capture " + (runDir / "f.png").string()},
+             {"PLATFORM_TRACE", ""}},
+            runDir);
+        EXPECT_EQ(run.exitCode, 0) << run.errorOutput;
+        return readPng(runDir / "f.png");
+    }
+
+    std::filesystem::path dir;
+};
+
+// The timer messages the program handled between two lines of the trace
+// that start with `from` and `to`.
+int ticksBetween(const std::vector<std::string>& trace, const std::string& from,
+                 const std::string& to) {
+    int ticks = -1;
+    for (const std::string& line : trace) {
+        if (ticks < 0 && line.starts_with(from)) {
+            ticks = 0;
+        } else if (ticks >= 0 && line.starts_with(to)) {
+            return ticks;
+        } else if (ticks >= 0 && line.starts_with("WndProc(") &&
+                   line.find(", WM_TIMER, ") != std::string::npos) {
+            ++ticks;
+        }
+    }
+    return -1;
+}
+
+TEST_F(UserClockTest, SpacePausesRightStepsPlusAndMinusChangeTheSpeed) {
+    XServer server(XServer::Manager::Evilwm, dir);
+    ASSERT_FALSE(server.display().empty());
+    ProgramInWindow program(kGridspin.name, {}, server, dir);
+    const std::string window = program.waitForWindow();
+    ASSERT_FALSE(window.empty()) << program.errorOutput();
+    std::this_thread::sleep_for(500ms);
+
+    // Paused, the picture stays at the tick it stopped at.
+    press(server, window, "space");
+    const int paused = tickSaid(program, "paused");
+    ASSERT_GE(paused, 0) << program.errorOutput();
+    std::this_thread::sleep_for(1s);
+    const Image still = frameAt(paused);
+    EXPECT_EQ(difference(screenshot(server, window), still), "same");
+
+    // One step, one tick.
+    press(server, window, "Right");
+    EXPECT_EQ(tickSaid(program, "stepped"), paused + 1) << program.errorOutput();
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(difference(screenshot(server, window), frameAt(paused + 1)), "same");
+    press(server, window, "space");
+    ASSERT_EQ(tickSaid(program, "resumed"), paused + 1);
+
+    // 4x for two seconds, then 1/2x for two.
+    press(server, window, "plus");
+    press(server, window, "plus");
+    auto started = Clock::now();
+    std::this_thread::sleep_for(2s);
+    press(server, window, "0");
+    const double fast = std::chrono::duration<double>(Clock::now() - started).count();
+    press(server, window, "minus");
+    started = Clock::now();
+    std::this_thread::sleep_for(2s);
+    press(server, window, "0");
+    const double slow = std::chrono::duration<double>(Clock::now() - started).count();
+
+    press(server, window, "ctrl+alt+Escape");  // evilwm's close
+    const std::optional<int> exitCode = program.waitForExit();
+    ASSERT_TRUE(exitCode.has_value()) << "the program did not end";
+    EXPECT_EQ(*exitCode, 0) << program.errorOutput();
+
+    const std::vector<std::string> trace = program.trace();
+    EXPECT_EQ(ticksBetween(trace, "# clock paused:", "# clock stepped:"), 0);
+    EXPECT_EQ(ticksBetween(trace, "# clock stepped:", "# clock resumed:"), 1);
+    // 40 ticks a second at 4x and 5 at 1/2x, within the timer's grain and
+    // the keys' own delay.
+    const int fastTicks = ticksBetween(trace, "# clock at 4x:", "# clock at 1x:");
+    EXPECT_NEAR(fastTicks / fast, 40.0, 8.0) << fastTicks << " ticks in " << fast << " s";
+    const std::string half = "# clock at 1/2x:";
+    int slowTicks = -1;
+    for (auto line = trace.begin(); line != trace.end(); ++line)
+        if (line->starts_with(half))
+            slowTicks = ticksBetween(std::vector<std::string>(line, trace.end()), half,
+                                     "# clock at 1x:");
+    EXPECT_NEAR(slowTicks / slow, 5.0, 1.5) << slowTicks << " ticks in " << slow << " s";
+    // The keys were the layer's: none of theirs reached the program (Space,
+    // Right, 0; + and - have no virtual key of their own). The Shift that
+    // made the +, and the window manager's Ctrl+Alt, are the user's and go
+    // to the program as ever.
+    const std::regex layerKeyMessage("WM_(SYS)?KEY(DOWN|UP), 0x(20|27|30),");
+    for (const std::string& line : trace) EXPECT_FALSE(std::regex_search(line, layerKeyMessage)) << line;
+}
+
+}  // namespace
