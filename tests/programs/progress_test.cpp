@@ -198,4 +198,29 @@ TEST_F(Progress, ASignalEndsTheLine) {
     EXPECT_EQ(std::count(run.screen.begin(), run.screen.end(), '\n'), 1);
 }
 
+// A headless run with no script never ends by itself: on a terminal it
+// says so in one line, with how to limit it, and then counts its ticks;
+// with standard error in a file it says nothing.
+TEST_F(Progress, AFreeHeadlessRunSaysItRunsUntilInterrupted) {
+    const std::map<std::string, std::string> free{{"PLATFORM_BACKEND", "headless"},
+                                                  {"PLATFORM_TRACE", ""}};
+    const TerminalRun shown = runOnTerminal("gridspin", free, {}, [](pid_t pid) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+        kill(pid, SIGINT);
+    });
+    EXPECT_EQ(shown.exitCode, 128 + SIGINT);
+    EXPECT_TRUE(shown.screen.starts_with(
+        "gridspin: no display, so running headless until interrupted (Ctrl-C); "
+        "PLATFORM_SCRIPT=\"ticks N\" ends the run after N ticks\r\n"))
+        << shown.screen.substr(0, 300);
+    EXPECT_NE(shown.screen.find(" ticks so far"), std::string::npos) << shown.screen.substr(0, 300);
+
+    const auto started = testing_support::startProgram("gridspin", free, dir);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    kill(started.pid, SIGINT);
+    const ProgramRun quiet = testing_support::finishProgram(started);
+    EXPECT_EQ(quiet.exitCode, 128 + SIGINT);
+    EXPECT_EQ(quiet.errorOutput, "");
+}
+
 }  // namespace
