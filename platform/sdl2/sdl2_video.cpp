@@ -11,6 +11,7 @@
 
 #include "sdl2/wayland_probe.h"
 #include "sdl2/x11_connection.h"
+#include "sdl2/x11_probe.h"
 
 namespace platform::sdl2 {
 namespace {
@@ -130,6 +131,13 @@ std::unique_ptr<VideoSession> VideoSession::open(std::string& error) {
             }
             keepSoftwareRenderingOnOneThread();
         }
+        if (candidate.driver == std::string("x11")) {
+            const std::string silence = probeX11Server();
+            if (!silence.empty()) {
+                refused(named + " " + silence);
+                continue;
+            }
+        }
         // The override beats SDL_VIDEODRIVER from the environment too: a
         // driver that draws nowhere must never be taken for a display.
         SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, candidate.driver, SDL_HINT_OVERRIDE);
@@ -154,7 +162,8 @@ std::unique_ptr<VideoSession> VideoSession::open(std::string& error) {
         refused("cannot open " + named);
     }
     SDL_Quit();
-    error = "no display reachable (" + reasons + ")";
+    error = std::string(x11ServerSilent() ? "no display answers (" : "no display reachable (") +
+            reasons + ")";
     return nullptr;
 }
 

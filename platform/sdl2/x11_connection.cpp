@@ -7,7 +7,10 @@
 
 #include <string>
 
+#include "core/immediate_exit.h"
 #include "core/process_exit.h"
+#include "sdl2/message_box_child.h"
+#include "sdl2/x11_errors.h"
 
 namespace platform::sdl2 {
 namespace {
@@ -20,18 +23,13 @@ int reportLoss(Display* display) {
     // A message box's child process inherits the handler; its own
     // connection's loss is the parent's to report, and the trace it shares
     // with the parent is the parent's to finish.
-    if (getpid() != owner) _exit(1);
-    exitWithError(1, std::string("lost the display: the X connection to ") +
+    if (getpid() != owner || inMessageBoxChild()) _exit(1);
+    // Nothing may tear SDL down against the dead connection.
+    exitWithErrorAtOnce(1, std::string("lost the display: the X connection to ") +
                          DisplayString(display) + " was broken");
 }
 
-int (*replacedErrorHandler)(Display*, XErrorEvent*) = nullptr;
 bool toleranceInstalled = false;
-
-int tolerateGoneWindow(Display* display, XErrorEvent* error) {
-    if (error->error_code == BadWindow && error->request_code == X_SendEvent) return 0;
-    return replacedErrorHandler ? replacedErrorHandler(display, error) : 0;
-}
 
 }  // namespace
 
@@ -39,7 +37,8 @@ void tolerateEventsSentToGoneWindows() {
     // A second call would make the handler hand errors on to itself.
     if (toleranceInstalled) return;
     toleranceInstalled = true;
-    replacedErrorHandler = XSetErrorHandler(tolerateGoneWindow);
+    // The layer's own handler decides every error (x11_errors.h).
+    installX11ErrorHandler();
 }
 
 void handleLostX11Connection() {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/context.h"
+#include "core/text.h"
 #include "user32/desktop.h"
 
 namespace platform::session {
@@ -49,7 +50,9 @@ std::string describe() {
 // Rewrites the line from its start; the terminal clears what a longer line
 // before it left.
 void write(const std::string& line, bool end) {
-    const std::string text = "\r" + line + "\x1b[K" + (end ? "\n" : "");
+    // The program's name and the paths are the user's bytes, shown as an
+    // error line shows them.
+    const std::string text = "\r" + withControlsEscaped(line) + "\x1b[K" + (end ? "\n" : "");
     std::fwrite(text.data(), 1, text.size(), stderr);
     std::fflush(stderr);
     progress().lineOpen = !end;

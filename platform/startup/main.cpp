@@ -13,6 +13,7 @@
 #include "core/process_exit.h"
 #include "core/settings.h"
 #include "core/signals.h"
+#include "core/standard_streams.h"
 #include "core/trace.h"
 #include "session/progress.h"
 #include "session/session.h"
@@ -22,6 +23,7 @@
 
 int main(int argc, char** argv) {
     using namespace platform;
+    openClosedStandardStreams();
     context().program = std::filesystem::path(argc > 0 ? argv[0] : "program").filename();
     // Window titles reach the window system as UTF-8 only in a UTF-8 locale.
     std::setlocale(LC_CTYPE, "C.UTF-8");
