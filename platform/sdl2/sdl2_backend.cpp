@@ -140,7 +140,14 @@ class Sdl2Backend final : public Backend, public session::UserActions {
 
     // A scripted user's actions are requests to the window manager.
     void resize(ClientSize client) override {
-        if (window_) window_->resize(client);
+        if (!window_) return;
+        window_->resize(client);
+        // No window system has empty windows: the window keeps a pixel, and
+        // the layer gets the size it asked for, as headless.
+        if (client.width == 0 || client.height == 0) {
+            translator_.emptyClientUnconfirmed(client, queue_);
+            answeredItself_ = true;
+        }
     }
 
     void expose() override {
@@ -170,6 +177,19 @@ class Sdl2Backend final : public Backend, public session::UserActions {
                 break;
             case WindowState::Normal:
             case WindowState::Hidden:
+                // A window the program never showed is shown and painted,
+                // as the user restoring it sees it headless.
+                if (translator_.layerState() == WindowState::Hidden) {
+                    const ClientSize client = translator_.layerClient();
+                    translator_.layerApplied(WindowState::Normal, client);
+                    window_->show(WindowState::Normal, client);
+                    BackendEvent restored;
+                    restored.kind = BackendEvent::Kind::Restored;
+                    restored.size = client;
+                    queue_.push_back(std::move(restored));
+                    answeredItself_ = true;
+                    return;
+                }
                 window_->restore();
                 break;
         }

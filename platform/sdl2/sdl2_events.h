@@ -46,6 +46,10 @@ class EventTranslator {
     void minimizedUnconfirmed(std::deque<BackendEvent>& out);
 
     ClientSize layerClient() const { return client_; }
+    WindowState layerState() const { return state_; }
+    // A client area with an empty side: the window keeps one pixel there,
+    // and the size asked for is the layer's at once.
+    void emptyClientUnconfirmed(ClientSize client, std::deque<BackendEvent>& out);
 
   private:
     void windowEvent(const SDL_WindowEvent& event, const NativeWindow& window,

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "sdl2/x11_window_state.h"
+
 namespace platform::sdl2 {
 
 std::unique_ptr<NativeWindow> NativeWindow::create(const std::string& title, ClientSize client,
@@ -92,6 +94,8 @@ WindowState NativeWindow::state() const {
     if (flags & SDL_WINDOW_MINIMIZED) return WindowState::Minimized;
     if (!(flags & SDL_WINDOW_SHOWN)) return WindowState::Hidden;
     if (flags & SDL_WINDOW_MAXIMIZED) return WindowState::Maximized;
+    // Maximised as SDL does not see it (x11_window_state.h).
+    if (x11ShowsMaximized(handle())) return WindowState::Maximized;
     return WindowState::Normal;
 }
 
