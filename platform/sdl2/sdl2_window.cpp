@@ -45,6 +45,7 @@ void NativeWindow::show(WindowState state, ClientSize client) {
             SDL_HideWindow(handle());
             break;
         case WindowState::Normal:
+            x11LeaveFullScreen(handle());
             if (flags & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED)) SDL_RestoreWindow(handle());
             // A hidden window takes the size the layer kept for it; a shown
             // one keeps the size its user gave it.
@@ -79,6 +80,7 @@ void NativeWindow::maximize() {
     SDL_MaximizeWindow(handle());
 }
 void NativeWindow::restore() {
+    x11LeaveFullScreen(handle());
     SDL_RestoreWindow(handle());
 }
 

@@ -17,4 +17,8 @@ namespace platform::sdl2 {
 // false otherwise and for a window not on X11.
 bool x11ShowsMaximized(SDL_Window* window);
 
+// Asks the window manager to take back a full screen it gave the window,
+// as restoring a maximised window must; nothing for a window without one.
+void x11LeaveFullScreen(SDL_Window* window);
+
 }  // namespace platform::sdl2

@@ -125,7 +125,8 @@ class LoopDevice {
         FILE* out = popen(attach.c_str(), "r");
         if (!out) return;
         char line[256] = {};
-        if (std::fgets(line, sizeof line, out)) device_ = std::string(line, std::strcspn(line, "\n"));
+        if (std::fgets(line, sizeof line, out))
+            device_ = std::string(line, std::strcspn(line, "\n"));
         pclose(out);
         struct stat status {};
         if (device_.empty() || stat(device_.c_str(), &status) != 0) return;
@@ -184,11 +185,11 @@ TEST_F(Surroundings, PathsUnderDevAreJudgedLikeAnyOther) {
 
     const LoopDevice loop(shm.path(), dir / "backing.img");
     if (loop.node().empty()) GTEST_SKIP() << "no loop device can be made here";
-    const auto run = testing_support::runProgram(
-        "gridspin",
-        {{"PLATFORM_SCRIPT", "ticks 2"}, {"PLATFORM_RECORD", loop.node().string()},
-         {"PLATFORM_TRACE", ""}},
-        dir);
+    const auto run = testing_support::runProgram("gridspin",
+                                                 {{"PLATFORM_SCRIPT", "ticks 2"},
+                                                  {"PLATFORM_RECORD", loop.node().string()},
+                                                  {"PLATFORM_TRACE", ""}},
+                                                 dir);
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_EQ(run.errorOutput,
               "gridspin: PLATFORM_RECORD: " + loop.node().string() + ": is a block device\n");
@@ -224,9 +225,9 @@ TEST_F(Surroundings, ADescriptorNamedByPathIsSharedNotReopened) {
         const auto lines = readLines(out);
         EXPECT_TRUE(contains(lines, kFirstLine)) << fileContents(out).substr(0, 300);
         // The error line may fall between two pieces of the trace.
-        EXPECT_NE(fileContents(out).find("gridspin: PLATFORM_SCRIPT: capture: " +
-                                         (dir / "no" / "x.png").string() +
-                                         ": No such file or directory\n"),
+        EXPECT_NE(fileContents(out).find(
+                      "gridspin: PLATFORM_SCRIPT: capture: " + (dir / "no" / "x.png").string() +
+                      ": No such file or directory\n"),
                   std::string::npos);
         ASSERT_FALSE(lines.empty());
         EXPECT_EQ(lines.back(), "# exit 2, 0 GDI objects left");
@@ -241,12 +242,12 @@ TEST_F(Surroundings, AClosedStandardStreamIsNotTakenByTheLayersFiles) {
         SCOPED_TRACE(closing);
         const fs::path trace = dir / "trace.txt";
         const fs::path gif = dir / "run.gif";
-        const ShellRun run = runInShell(
-            std::string("\"$PROGRAM\" ") + closing,
-            {{"PLATFORM_TRACE", trace.string()},
-             {"PLATFORM_RECORD", gif.string()},
-             {"PLATFORM_SCRIPT", "ticks 1; capture " + (dir / "no" / "x.png").string()}},
-            dir);
+        const ShellRun run =
+            runInShell(std::string("\"$PROGRAM\" ") + closing,
+                       {{"PLATFORM_TRACE", trace.string()},
+                        {"PLATFORM_RECORD", gif.string()},
+                        {"PLATFORM_SCRIPT", "ticks 1; capture " + (dir / "no" / "x.png").string()}},
+                       dir);
         EXPECT_EQ(run.exitCode, 2);
         const std::string text = fileContents(trace);
         EXPECT_EQ(text.find("gridspin:"), std::string::npos) << text.substr(0, 300);
@@ -345,11 +346,11 @@ TEST_F(Surroundings, AFailureIsReportedOnceWhateverFollowsFromIt) {
         const fs::path gone = dir / "gone";
         const fs::path frames = gone / "frames";
         fs::create_directories(gone);
-        const auto started = testing_support::startProgram(
-            "gridspin",
-            {{"PLATFORM_TRACE", (gone / "trace.txt").string()},
-             {"PLATFORM_CAPTURE", frames.string()}},
-            dir);
+        const auto started =
+            testing_support::startProgram("gridspin",
+                                          {{"PLATFORM_TRACE", (gone / "trace.txt").string()},
+                                           {"PLATFORM_CAPTURE", frames.string()}},
+                                          dir);
         const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (!fs::exists(frames / "frame-000001.png") && std::chrono::steady_clock::now() < limit)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -364,12 +365,11 @@ TEST_F(Surroundings, AFailureIsReportedOnceWhateverFollowsFromIt) {
     fs::create_directories(disk);
     if (mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=96k") != 0)
         GTEST_SKIP() << "mounting a small file system needs root";
-    const auto run = testing_support::runProgram(
-        "gridspin",
-        {{"PLATFORM_TRACE", (disk / "trace.txt").string()},
-         {"PLATFORM_CAPTURE", (disk / "frames").string()},
-         {"PLATFORM_SCRIPT", "ticks 1000"}},
-        dir);
+    const auto run = testing_support::runProgram("gridspin",
+                                                 {{"PLATFORM_TRACE", (disk / "trace.txt").string()},
+                                                  {"PLATFORM_CAPTURE", (disk / "frames").string()},
+                                                  {"PLATFORM_SCRIPT", "ticks 1000"}},
+                                                 dir);
     umount(disk.c_str());
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_EQ(lineCount(run.errorOutput), 1) << run.errorOutput;
