@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "sdl2/x11_mapping.h"
 #include "sdl2/x11_window_state.h"
 
 namespace platform::sdl2 {
@@ -52,11 +53,13 @@ void NativeWindow::show(WindowState state, ClientSize client) {
             if (!(flags & SDL_WINDOW_SHOWN) && client.width > 0 && client.height > 0 &&
                 !(clientSize() == client))
                 SDL_SetWindowSize(handle(), client.width, client.height);
+            if (!(flags & SDL_WINDOW_SHOWN)) x11MapWithoutWaitingForEver(handle());
             SDL_ShowWindow(handle());
             break;
         case WindowState::Minimized:
             // Window managers iconify only windows they manage, that is
             // mapped ones.
+            if (!(flags & SDL_WINDOW_SHOWN)) x11MapWithoutWaitingForEver(handle());
             SDL_ShowWindow(handle());
             SDL_MinimizeWindow(handle());
             break;
@@ -64,6 +67,7 @@ void NativeWindow::show(WindowState state, ClientSize client) {
             // Asked for before mapping, the window manager maps it maximised
             // straight away instead of showing it normal first.
             SDL_MaximizeWindow(handle());
+            if (!(flags & SDL_WINDOW_SHOWN)) x11MapWithoutWaitingForEver(handle());
             SDL_ShowWindow(handle());
             break;
     }
