@@ -132,7 +132,11 @@ std::unique_ptr<VideoSession> VideoSession::open(std::string& error) {
             keepSoftwareRenderingOnOneThread();
         }
         if (candidate.driver == std::string("x11")) {
-            const std::string silence = probeX11Server();
+            std::string silence;
+            {
+                const QuietStandardError quiet;
+                silence = probeX11Server();
+            }
             if (!silence.empty()) {
                 refused(named + " " + silence);
                 continue;
