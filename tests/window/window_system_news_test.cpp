@@ -105,8 +105,26 @@ TEST_P(UnderAManager, StartingBesideTheProgramLeavesEveryRunWhole) {
         SCOPED_TRACE("run " + std::to_string(run));
         const auto runDir = dir / std::to_string(run);
         std::filesystem::create_directories(runDir);
-        server.startManager(GetParam(), runDir);
-        ProgramInWindow program("gridspin", {{"PLATFORM_SCRIPT", "ticks 25"}}, server, runDir);
+        // Who goes first alternates, and the other follows a little later
+        // each time, so that the manager takes over at every moment of
+        // the window's start.
+        const auto pause = std::chrono::milliseconds(20 * (run / 2));
+        std::optional<ProgramInWindow> started;
+        const auto startProgram = [&] {
+            started.emplace("gridspin",
+                            std::map<std::string, std::string>{{"PLATFORM_SCRIPT", "ticks 25"}},
+                            server, runDir);
+        };
+        if (run % 2) {
+            server.startManager(GetParam(), runDir);
+            std::this_thread::sleep_for(pause);
+            startProgram();
+        } else {
+            startProgram();
+            std::this_thread::sleep_for(pause);
+            server.startManager(GetParam(), runDir);
+        }
+        ProgramInWindow& program = *started;
         EXPECT_FALSE(program.waitForWindow().empty()) << "no window appeared";
         const std::optional<int> exitCode = program.waitForExit();
         server.stopManager();
