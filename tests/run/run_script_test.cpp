@@ -414,6 +414,23 @@ TEST_F(RunScript, AWindowOnlyWhereADisplayAnswers) {
     EXPECT_GE(testing_support::readGif(user / "shown.gif").frames.size(), 4u);
 }
 
+// An X server that takes the connection and never answers is no display:
+// after the 5 s the probe gives it, the program runs headless.
+TEST_F(RunScript, ADisplayThatNeverAnswersIsNoDisplay) {
+    if (!window_test::xvfbInstalled()) GTEST_SKIP() << "Xvfb is not installed";
+    window_test::XServer server(window_test::XServer::Manager::None, dir);
+    ASSERT_FALSE(server.display().empty());
+    kill(server.serverPid(), SIGSTOP);
+    const ScriptRun result = run({"gridspin"}, {{"DISPLAY", server.display()}});
+    kill(server.serverPid(), SIGCONT);
+    ASSERT_EQ(result.exitCode, 0) << result.errors;
+    EXPECT_EQ(saysOf(result.output).front(),
+              "./run: no display answers (DISPLAY=" + server.display() +
+                  " did not answer within 5 s), so gridspin runs headless: 10 s on its virtual "
+                  "clock, recorded to " +
+                  (clone / "captures" / "gridspin.gif").string());
+}
+
 // Exactly one program name, and nothing else but ./run's own options:
 // anything else is the usage line and exit code 2, before anything is
 // installed or built.
