@@ -38,8 +38,12 @@ require_packages() {
 # packages, configuring or building in FOLDER (a checkout's build/), then
 # holds the lock until unlock_build or the end of the script.
 lock_build() {
-  mkdir -p "$1"
-  exec 9>"$1/.lock"
+  # A checkout that is not the user's to write (another user's build) is
+  # one line, not the shell's own complaint.
+  if ! mkdir -p "$1" 2>/dev/null || ! { exec 9>"$1/.lock"; } 2>/dev/null; then
+    echo "./${0##*/}: cannot build in $1: it is not writable by $(id -un 2>/dev/null || id -u)" >&2
+    exit 1
+  fi
   if ! flock -n 9; then
     echo "Waiting for another ./run or ./test to finish building in $1 ..."
     flock 9

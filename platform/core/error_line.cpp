@@ -15,6 +15,15 @@ std::string program;
 // prompt comes.
 volatile std::sig_atomic_t lineOpen = 0;
 FinishRun finishRun = nullptr;
+// The code of the error that is ending the run, once there is one, and
+// whether the process leaves without running destructors.
+int endingCode = -1;
+bool atOnce = false;
+
+[[noreturn]] void leave(int exit) {
+    if (atOnce) _exit(exit);
+    std::exit(exit);
+}
 
 void writeLine(const std::string& text) {
     breakStatusLine();
@@ -33,7 +42,13 @@ const std::string& programName() {
 }
 
 void reportError(std::string_view line) {
-    writeLine((program.empty() ? "" : program + ": ") + withControlsEscaped(line) + "\n");
+    if (endingOnError()) return;
+    std::string text = program;
+    if (!text.empty()) text += ": ";
+    text += line;
+    text = withControlsEscaped(text);
+    text += '\n';
+    writeLine(text);
 }
 
 void reportMessageBox(std::string_view caption, std::string_view text) {
@@ -59,9 +74,20 @@ void setFinishRun(FinishRun finish) {
 }
 
 void exitWithError(ExitCode exit, std::string_view line) {
+    if (endingOnError()) leave(endingCode);
     reportError(line);
-    if (finishRun) finishRun(code(exit));
-    std::exit(code(exit));
+    endingCode = code(exit);
+    if (finishRun) finishRun(endingCode);
+    leave(endingCode);
+}
+
+void exitWithErrorAtOnce(ExitCode exit, std::string_view line) {
+    atOnce = true;
+    exitWithError(exit, line);
+}
+
+bool endingOnError() {
+    return endingCode >= 0;
 }
 
 }  // namespace platform

@@ -18,7 +18,9 @@ namespace platform {
 void setProgramName(std::string name);
 const std::string& programName();
 
-// An error of the layer as one line: the program's name first.
+// An error of the layer as one line: the program's name first, escaped as
+// the line is (a link to a program can be named with any bytes). Nothing
+// once an error is ending the run.
 void reportError(std::string_view line);
 
 // A message box shown as a line, `caption: text`, for runs where nobody can
@@ -40,7 +42,19 @@ using FinishRun = void (*)(int code);
 void setFinishRun(FinishRun finish);
 
 // Ends the process from anywhere inside the layer: the error reported, what
-// the run wrote finished, exit code `code`.
+// the run wrote finished, exit code `code`. One failure can bring others
+// after it (a full disk fails the capture, then the trace's last line):
+// the first is reported and decides the exit code; what follows from it is
+// not reported, and ends the process at once with that code.
 [[noreturn]] void exitWithError(ExitCode code, std::string_view line);
+
+// The same for a failure found where the window system's state may not be
+// touched (inside Xlib's error or I/O handler): once the trace and the
+// recording are finished the process leaves with _exit, so that no
+// destructor runs that would call back into the window system.
+[[noreturn]] void exitWithErrorAtOnce(ExitCode code, std::string_view line);
+
+// True once an error that ends the run has been reported.
+bool endingOnError();
 
 }  // namespace platform

@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <vector>
 
+#include "core/standard_streams.h"
+
 namespace platform {
 namespace {
 
@@ -37,12 +39,23 @@ std::unique_ptr<OutputFile> OutputFile::open(const std::string& path, std::strin
     file->final_ = path;
 
     // /dev/stderr and its kind name a descriptor the process already has
-    // (a terminal, a pipe, a file it was started with): they are written
-    // as they are, appended to, and never replaced by a renamed file.
-    if (path.starts_with("/dev/") || path.starts_with("/proc/")) {
-        file->fd_ = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY);
+    // (a terminal, a pipe, a file it was started with): it is written
+    // through a copy of that descriptor, sharing its offset with what else
+    // writes there, and never reopened, replaced or removed.
+    if (const int named = namedDescriptor(path); named >= 0) {
+        file->fd_ = fcntl(named, F_DUPFD_CLOEXEC, 3);
         if (file->fd_ < 0) {
             error = failure(path, errno);
+            return nullptr;
+        }
+        struct stat status {};
+        const int flags = fcntl(file->fd_, F_GETFL);
+        if (fstat(file->fd_, &status) == 0 && S_ISBLK(status.st_mode)) {
+            error = path + ": is a block device";
+            return nullptr;
+        }
+        if (flags >= 0 && (flags & O_ACCMODE) == O_RDONLY) {
+            error = path + ": is not open for writing";
             return nullptr;
         }
         return file;
@@ -61,7 +74,9 @@ std::unique_ptr<OutputFile> OutputFile::open(const std::string& path, std::strin
             return file;
         }
         if (!S_ISREG(status.st_mode)) {
-            error = path + (S_ISDIR(status.st_mode) ? ": is a folder" : ": is not a regular file");
+            error = path + (S_ISDIR(status.st_mode)   ? ": is a folder"
+                            : S_ISBLK(status.st_mode) ? ": is a block device"
+                                                      : ": is not a regular file");
             return nullptr;
         }
         // The link stays; the file it names gets the new contents.

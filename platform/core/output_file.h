@@ -5,10 +5,13 @@
 // in the same folder, which commit() renames over the final name once all
 // of it is written; until then, and if anything fails, the final name keeps
 // whatever it held. A symbolic link is followed to what it names. A
-// character device or a FIFO (a terminal), and anything under /dev/ or
-// /proc/ (/dev/stderr, whatever it is), is written directly, appended to,
-// and never removed. Anything else is refused. Every write and the close
-// are checked; errors read "PATH: reason".
+// character device or a FIFO (a terminal) is written directly and never
+// removed; a path that names a descriptor of the process (/dev/stderr,
+// /dev/fd/N, /proc/self/fd/N) is written through a copy of that
+// descriptor, whatever it is, at its offset. Paths under /dev/ and /proc/
+// are judged like any other. Anything else (a folder, a block device) is
+// refused. Every write and the close are checked; errors read
+// "PATH: reason".
 #pragma once
 
 #include <cstddef>

@@ -80,7 +80,19 @@ void installSignalHandlers() {
     action.sa_handler = handle;
     sigemptyset(&action.sa_mask);
     for (int signal : kSignals) sigaddset(&action.sa_mask, signal);
-    for (int signal : kSignals) sigaction(signal, &action, nullptr);
+    for (int signal : kSignals) {
+        // A signal the process was started with ignored (nohup's SIGHUP)
+        // stays ignored: whoever started it asked for that.
+        struct sigaction inherited {};
+        if (sigaction(signal, nullptr, &inherited) == 0 && inherited.sa_handler == SIG_IGN)
+            continue;
+        sigaction(signal, &action, nullptr);
+    }
+    // A write to a pipe nobody reads any more, or beyond the file size
+    // limit, fails like any other write (one line, exit code 2, temporary
+    // files removed) instead of ending the run without a word.
+    std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
 }
 
 void setCaptureInProgress(const OutputFile* file) {

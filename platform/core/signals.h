@@ -7,7 +7,9 @@
 // the signal as it would have without the layer, so that its parent sees
 // exit code 128 + N. The handler uses only async-signal-safe calls; when the signal
 // arrives while the trace is being changed, it waits until the change is
-// complete.
+// complete. A signal the process was started with ignored stays ignored;
+// SIGPIPE and SIGXFSZ are ignored, so that the write they would interrupt
+// fails and is reported as any failed write is.
 #pragma once
 
 #include <cstddef>

@@ -13,6 +13,7 @@
 #include "core/failures.h"
 #include "core/handles.h"
 #include "core/signals.h"
+#include "core/standard_streams.h"
 #include "core/trace.h"
 #include "process/choose_backend.h"
 #include "process/command_line.h"
@@ -26,6 +27,7 @@
 
 int main(int argc, char** argv) {
     using namespace platform;
+    openClosedStandardStreams();
     setProgramName(std::filesystem::path(argc > 0 ? argv[0] : "program").filename());
     if (answeredCommandLine(argc, argv, stdout)) return 0;
     // Window titles reach the window system as UTF-8 only in a UTF-8 locale.

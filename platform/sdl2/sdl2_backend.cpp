@@ -18,6 +18,8 @@
 #include "sdl2/sdl2_video.h"
 #include "sdl2/sdl2_window.h"
 #include "sdl2/x11/x11_connection.h"
+#include "sdl2/x11/x11_errors.h"
+#include "sdl2/x11/x11_probe.h"
 #include "sdl2/x11/x11_properties.h"
 #include "backend/user_actions.h"
 
@@ -39,7 +41,7 @@ class Sdl2Backend final : public Backend, public UserActions {
     }
 
     ~Sdl2Backend() override {
-        if (!x11ConnectionLost()) return;
+        if (!x11ConnectionLost() && !windowGone_) return;
         // The process is exiting from inside Xlib; tearing SDL down would
         // only send requests into the dead connection.
         if (window_) window_->abandon();
@@ -62,6 +64,8 @@ class Sdl2Backend final : public Backend, public UserActions {
         }
         for (;;) {
             if (pollEvent(event)) return true;
+            // Waiting for the next event; a gone window may have none.
+            if (noticeGoneWindow()) continue;
             const std::int64_t left = deadline - now();
             if (left <= 0) return false;
             // Without a deadline this waits some 24 days at a time.
@@ -87,6 +91,7 @@ class Sdl2Backend final : public Backend, public UserActions {
         // blank that a present without a surface would be.
         if (!window_) exitWithError(ExitCode::CannotShow, "window: cannot create the window: " + error);
         if (video_->driver() == Driver::X11) {
+            watchX11Window(window_->handle());
             setX11Title(window_->handle(), title);
             pixelSource_ = presenter_->pixelSource(window_->handle());
         }
@@ -104,6 +109,11 @@ class Sdl2Backend final : public Backend, public UserActions {
         // goes.
         pixelSource_ = nullptr;
         presenter_.emplace();
+        if (video_->driver() == Driver::X11) watchX11Window(nullptr);
+        // A window destroyed from outside is not destroyed again: SDL would
+        // wait for its unmapping, which never comes. It is left to the
+        // process's end, with SDL itself.
+        if (window_ && windowGone_) window_->abandon();
         window_.reset();
         queue_.clear();
     }
@@ -130,7 +140,14 @@ class Sdl2Backend final : public Backend, public UserActions {
 
     // A scripted user's actions are requests to the window manager.
     void resize(ClientSize client) override {
-        if (window_) window_->resize(client);
+        if (!window_) return;
+        window_->resize(client);
+        // No window system has empty windows: the window keeps a pixel, and
+        // the layer gets the size it asked for, as headless.
+        if (client.width == 0 || client.height == 0) {
+            translator_.emptyClientUnconfirmed(client, queue_);
+            answeredItself_ = true;
+        }
     }
 
     void expose() override {
@@ -160,6 +177,19 @@ class Sdl2Backend final : public Backend, public UserActions {
                 break;
             case WindowState::Normal:
             case WindowState::Hidden:
+                // A window the program never showed is shown and painted,
+                // as the user restoring it sees it headless.
+                if (translator_.layerState() == WindowState::Hidden) {
+                    const ClientSize client = translator_.layerClient();
+                    translator_.layerApplied(WindowState::Normal, client);
+                    window_->show(WindowState::Normal, client);
+                    BackendEvent restored;
+                    restored.kind = BackendEvent::Kind::Restored;
+                    restored.size = client;
+                    queue_.push_back(std::move(restored));
+                    answeredItself_ = true;
+                    return;
+                }
                 window_->restore();
                 break;
         }
@@ -178,7 +208,21 @@ class Sdl2Backend final : public Backend, public UserActions {
         if (window_ && raw.type == SDL_WINDOWEVENT && raw.window.event == SDL_WINDOWEVENT_EXPOSED &&
             raw.window.windowID == window_->id())
             presenter_->presentAgain(window_->handle());
+        if (raw.type == SDL_SYSWMEVENT) noteX11WindowEvent(raw);
         translator_.translate(raw, window_.get(), queue_);
+        noticeGoneWindow();
+    }
+
+    // A window destroyed from outside is to the program a window the
+    // system closed: the close request comes once, as the window's own
+    // close button gives it. True when it was queued now.
+    bool noticeGoneWindow() {
+        if (!window_ || windowGone_ || !watchedX11WindowGone()) return false;
+        windowGone_ = true;
+        BackendEvent event;
+        event.kind = BackendEvent::Kind::CloseRequest;
+        queue_.push_back(std::move(event));
+        return true;
     }
 
     std::unique_ptr<VideoSession> video_;
@@ -190,12 +234,16 @@ class Sdl2Backend final : public Backend, public UserActions {
     EventTranslator translator_{ClientSize{}};
     std::deque<BackendEvent> queue_;
     bool answeredItself_ = false;
+    bool windowGone_ = false;
 };
 
 }  // namespace
 
 std::unique_ptr<Backend> createSdl2Backend(std::string& error) {
     auto video = VideoSession::open(error);
+    // A server that never answers is a display gone under the program, not
+    // one it could do without.
+    if (!video && x11ServerSilent()) exitWithError(ExitCode::DisplayLost, error);
     if (!video) return nullptr;
     return std::make_unique<Sdl2Backend>(std::move(video));
 }

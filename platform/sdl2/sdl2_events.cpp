@@ -1,6 +1,8 @@
 // Turning SDL events into the layer's, against what the layer believes.
 #include "sdl2/sdl2_events.h"
 
+#include <algorithm>
+
 #include "sdl2/sdl2_window.h"
 
 namespace platform::sdl2 {
@@ -60,6 +62,10 @@ void EventTranslator::windowEvent(const SDL_WindowEvent& event, const NativeWind
             out.push_back(eventOf(BackendEvent::Kind::CloseRequest));
             return;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
+            // A size that comes with a change of state (maximised from
+            // outside) goes with the state's news, not before it as a
+            // restored window's.
+            catchUp(window, out);
             sizeChanged({event.data1, event.data2}, out);
             return;
         case SDL_WINDOWEVENT_EXPOSED:
@@ -80,6 +86,11 @@ void EventTranslator::sizeChanged(ClientSize size, std::deque<BackendEvent>& out
     // A minimised window has no client area to resize; the size it has when
     // restored goes with the restore.
     if (state_ == WindowState::Minimized || size == client_) return;
+    // The one pixel a window keeps for a side the layer has empty.
+    if (client_.width == 0 || client_.height == 0) {
+        const ClientSize kept{std::max(client_.width, 1), std::max(client_.height, 1)};
+        if (size == kept) return;
+    }
     client_ = size;
     out.push_back(eventOf(BackendEvent::Kind::Resized, size));
 }
@@ -112,6 +123,12 @@ void EventTranslator::minimizedUnconfirmed(std::deque<BackendEvent>& out) {
     if (state_ == WindowState::Hidden || state_ == WindowState::Minimized) return;
     state_ = WindowState::Minimized;
     out.push_back(eventOf(BackendEvent::Kind::Minimized));
+}
+
+void EventTranslator::emptyClientUnconfirmed(ClientSize client, std::deque<BackendEvent>& out) {
+    if (state_ == WindowState::Minimized || client == client_) return;
+    client_ = client;
+    out.push_back(eventOf(BackendEvent::Kind::Resized, client));
 }
 
 void EventTranslator::layerApplied(WindowState state, ClientSize client) {

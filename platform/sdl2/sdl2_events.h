@@ -56,6 +56,10 @@ class EventTranslator {
         zoomSteps_ = 0;
         return steps;
     }
+    WindowState layerState() const { return state_; }
+    // A client area with an empty side: the window keeps one pixel there,
+    // and the size asked for is the layer's at once.
+    void emptyClientUnconfirmed(ClientSize client, std::deque<BackendEvent>& out);
 
   private:
     void windowEvent(const SDL_WindowEvent& event, const NativeWindow& window,

@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 
+#include "sdl2/message_box_child.h"
 #include "winapi.h"
 
 namespace platform::sdl2 {
@@ -12,6 +13,7 @@ bool showMessageBox(const std::string& caption, const std::string& text, std::ui
     constexpr std::uint32_t iconBits = 0xF0;
     const Uint32 icon =
         (type & iconBits) == MB_ICONERROR ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION;
+    prepareMessageBoxChild();
     // A box without an owner, as MessageBoxA(NULL, ...) asks for.
     return SDL_ShowSimpleMessageBox(icon, caption.c_str(), text.c_str(), nullptr) == 0;
 }

@@ -11,6 +11,7 @@
 
 #include "sdl2/wayland/wayland_probe.h"
 #include "sdl2/x11/x11_connection.h"
+#include "sdl2/x11/x11_probe.h"
 
 namespace platform::sdl2 {
 namespace {
@@ -132,6 +133,17 @@ std::unique_ptr<VideoSession> VideoSession::open(std::string& error) {
             }
             keepSoftwareRenderingOnOneThread();
         }
+        if (candidate.driver == Driver::X11) {
+            std::string silence;
+            {
+                const QuietStandardError quiet;
+                silence = probeX11Server();
+            }
+            if (!silence.empty()) {
+                refused(named + " " + silence);
+                continue;
+            }
+        }
         // The override beats SDL_VIDEODRIVER from the environment too: a
         // driver that draws nowhere must never be taken for a display.
         SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, candidate.name, SDL_HINT_OVERRIDE);
@@ -156,7 +168,8 @@ std::unique_ptr<VideoSession> VideoSession::open(std::string& error) {
         refused("cannot open " + named);
     }
     SDL_Quit();
-    error = "no display reachable (" + reasons + ")";
+    error = std::string(x11ServerSilent() ? "no display answers (" : "no display reachable (") +
+            reasons + ")";
     return nullptr;
 }
 

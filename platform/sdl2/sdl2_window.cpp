@@ -5,6 +5,9 @@
 
 #include <algorithm>
 
+#include "sdl2/x11/x11_mapping.h"
+#include "sdl2/x11/x11_window_state.h"
+
 namespace platform::sdl2 {
 
 std::unique_ptr<NativeWindow> NativeWindow::create(const std::string& title, ClientSize client,
@@ -43,17 +46,20 @@ void NativeWindow::show(WindowState state, ClientSize client) {
             SDL_HideWindow(handle());
             break;
         case WindowState::Normal:
+            x11LeaveFullScreen(handle());
             if (flags & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED)) SDL_RestoreWindow(handle());
             // A hidden window takes the size the layer kept for it; a shown
             // one keeps the size its user gave it.
             if (!(flags & SDL_WINDOW_SHOWN) && client.width > 0 && client.height > 0 &&
                 !(clientSize() == client))
                 SDL_SetWindowSize(handle(), client.width, client.height);
+            if (!(flags & SDL_WINDOW_SHOWN)) x11MapWithoutWaitingForEver(handle());
             SDL_ShowWindow(handle());
             break;
         case WindowState::Minimized:
             // Window managers iconify only windows they manage, that is
             // mapped ones.
+            if (!(flags & SDL_WINDOW_SHOWN)) x11MapWithoutWaitingForEver(handle());
             SDL_ShowWindow(handle());
             SDL_MinimizeWindow(handle());
             break;
@@ -61,6 +67,7 @@ void NativeWindow::show(WindowState state, ClientSize client) {
             // Asked for before mapping, the window manager maps it maximised
             // straight away instead of showing it normal first.
             SDL_MaximizeWindow(handle());
+            if (!(flags & SDL_WINDOW_SHOWN)) x11MapWithoutWaitingForEver(handle());
             SDL_ShowWindow(handle());
             break;
     }
@@ -77,6 +84,7 @@ void NativeWindow::maximize() {
     SDL_MaximizeWindow(handle());
 }
 void NativeWindow::restore() {
+    x11LeaveFullScreen(handle());
     SDL_RestoreWindow(handle());
 }
 
@@ -92,6 +100,8 @@ WindowState NativeWindow::state() const {
     if (flags & SDL_WINDOW_MINIMIZED) return WindowState::Minimized;
     if (!(flags & SDL_WINDOW_SHOWN)) return WindowState::Hidden;
     if (flags & SDL_WINDOW_MAXIMIZED) return WindowState::Maximized;
+    // Maximised as SDL does not see it (x11_window_state.h).
+    if (x11ShowsMaximized(handle())) return WindowState::Maximized;
     return WindowState::Normal;
 }
 

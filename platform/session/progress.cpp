@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/error_line.h"
+#include "core/text.h"
 #include "session/session_state.h"
 #include "user32/desktop.h"
 #include "user32/frame_output.h"
@@ -53,7 +54,9 @@ std::string describe() {
 // Rewrites the line from its start; the terminal clears what a longer line
 // before it left.
 void write(const std::string& line, bool end) {
-    const std::string text = "\r" + line + "\x1b[K" + (end ? "\n" : "");
+    // The program's name and the paths are the user's bytes, shown as an
+    // error line shows them.
+    const std::string text = "\r" + withControlsEscaped(line) + "\x1b[K" + (end ? "\n" : "");
     std::fwrite(text.data(), 1, text.size(), stderr);
     std::fflush(stderr);
     setStatusLineOpen(!end);

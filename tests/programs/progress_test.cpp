@@ -223,4 +223,17 @@ TEST_F(Progress, AFreeHeadlessRunSaysItRunsUntilInterrupted) {
     EXPECT_EQ(quiet.errorOutput, "");
 }
 
+// The paths in the line are the user's bytes, shown as an error line shows
+// them: a newline or an escape sequence in a name cannot break the line or
+// work the terminal.
+TEST_F(Progress, ThePathsInTheLineHaveTheirControlBytesEscaped) {
+    auto named = settings(1'000'000'000);
+    named["PLATFORM_RECORD"] = (dir / "a\nb\x1b[2J.gif").string();
+    const TerminalRun run = runOnTerminal("meshtilt", named, [](pid_t pid) { kill(pid, SIGINT); });
+    EXPECT_EQ(run.exitCode, 128 + SIGINT);
+    EXPECT_NE(run.screen.find(" to " + dir.string() + "/a\\x0Ab\\x1B[2J.gif"), std::string::npos)
+        << run.screen.substr(0, 300);
+    EXPECT_EQ(run.screen.find("\x1b[2J"), std::string::npos);
+}
+
 }  // namespace

@@ -37,7 +37,8 @@ std::vector<std::string> linesOf(const std::string& text) {
 
 void writeScript(const fs::path& file, const std::string& text) {
     std::ofstream(file) << "#!/bin/bash\n" << text;
-    fs::permissions(file, fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
+    fs::permissions(file, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
 }
 
 // Stand-ins for the machine's tools. Each writes what it was asked into
@@ -57,6 +58,13 @@ if [[ $1 == -u ]]; then echo "${STUB_UID:-0}"; else exec /usr/bin/id "$@"; fi
 echo "apt-get $*" >>"$STUB_LOG"
 [[ $* == *install* ]] && touch "$STUB_DIR/installed"
 exit 0
+)");
+    // The build's own answer to whether anything needs building, which
+    // changes nothing: up to date when the case says so.
+    writeScript(bin / "ninja", R"(
+[[ " $* " == *" -n "* ]] || exec /usr/bin/ninja "$@"
+echo "ninja $*" >>"$STUB_LOG"
+if [[ -n ${STUB_UP_TO_DATE:-} ]]; then echo "ninja: no work to do."; else echo "[1/1] ..."; fi
 )");
     writeScript(bin / "dpkg", R"(
 echo "dpkg $*" >>"$STUB_LOG"
@@ -178,8 +186,8 @@ class RunScript : public ::testing::Test {
             environment.push_back(text);
         }
         for (const auto& [key, value] : settings) environment.push_back(key + "=" + value);
-        std::vector<std::string> argv{"/bin/bash",
-                                      (script.empty() ? clone / "run" : script).string()};
+        std::vector<std::string> argv = asUser;
+        argv.insert(argv.end(), {"/bin/bash", (script.empty() ? clone / "run" : script).string()});
         argv.insert(argv.end(), args.begin(), args.end());
 
         const std::string out = (dir / (name + ".out")).string();
@@ -249,6 +257,8 @@ class RunScript : public ::testing::Test {
     }
 
     fs::path dir, clone, user, log;
+    // A command that runs ./run as another user, when a case needs one.
+    std::vector<std::string> asUser;
 };
 
 const char kUsage[] =
@@ -413,6 +423,23 @@ TEST_F(RunScript, AWindowOnlyWhereADisplayAnswers) {
     EXPECT_GE(testing_support::readGif(user / "shown.gif").frames.size(), 4u);
 }
 
+// An X server that takes the connection and never answers is no display:
+// after the 5 s the probe gives it, the program runs headless.
+TEST_F(RunScript, ADisplayThatNeverAnswersIsNoDisplay) {
+    if (!window_test::xvfbInstalled()) GTEST_SKIP() << "Xvfb is not installed";
+    window_test::XServer server(window_test::XServer::Manager::None, dir);
+    ASSERT_FALSE(server.display().empty());
+    kill(server.serverPid(), SIGSTOP);
+    const ScriptRun result = run({"gridspin"}, {{"DISPLAY", server.display()}});
+    kill(server.serverPid(), SIGCONT);
+    ASSERT_EQ(result.exitCode, 0) << result.errors;
+    EXPECT_EQ(saysOf(result.output).front(),
+              "./run: no display answers (DISPLAY=" + server.display() +
+                  " did not answer within 5 s), so gridspin runs headless: 10 s on its virtual "
+                  "clock, recorded to " +
+                  (clone / "captures" / "gridspin.gif").string());
+}
+
 // Exactly one program name, and nothing else but ./run's own options:
 // anything else is the usage line and exit code 2, before anything is
 // installed or built.
@@ -462,6 +489,63 @@ TEST_F(RunScript, TwoFirstRunsAtOnceBothSucceed) {
         << a.output << b.output;
     EXPECT_EQ(testing_support::readGif(clone / "captures" / "gridspin.gif").frames.size(), 101u);
     EXPECT_EQ(testing_support::readGif(clone / "captures" / "meshtilt.gif").frames.size(), 101u);
+}
+
+// With everything built, ./run needs nothing of the checkout's but its
+// programs, and no temporary folder: a checkout that belongs to someone
+// else and a TMPDIR that does not exist are no matter. Where something does
+// need building, a checkout the user cannot write is one line.
+TEST_F(RunScript, NothingToBuildNeedsNoWritableCheckoutNorTemporaryFolder) {
+    ASSERT_EQ(run({"gridspin"}, {{"PLATFORM_SCRIPT", "ticks 1"}}).exitCode, 0);
+    // The checkout is root's, as the test's own files are; another user
+    // can reach them and write only in its own folder.
+    if (geteuid() != 0) GTEST_SKIP() << "running as another user needs root";
+    for (fs::path folder = dir; folder != folder.parent_path(); folder = folder.parent_path()) {
+        fs::permissions(folder, fs::perms::others_exec, fs::perm_options::add);
+        if (folder == dir.parent_path()) break;
+    }
+    fs::permissions(user, fs::perms::all);
+    fs::permissions(log, fs::perms::all);
+    const std::vector<std::string> nobody{"/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
+                                          "--clear-groups", "--"};
+    const std::map<std::string, std::string> headless{{"PLATFORM_BACKEND", "headless"},
+                                                      {"PLATFORM_SCRIPT", "ticks 1"}};
+    struct Case {
+        const char* what;
+        std::vector<std::string> asUser;
+        std::map<std::string, std::string> settings;
+        int exitCode;
+        std::string errors;
+    };
+    const Case cases[] = {
+        {"no temporary folder", {}, {{"TMPDIR", "/nonexistent"}, {"STUB_UP_TO_DATE", "1"}}, 0, ""},
+        {"another user's checkout", nobody, {{"STUB_UP_TO_DATE", "1"}}, 0, ""},
+        {"another user's checkout that needs building",
+         nobody,
+         {},
+         1,
+         "./run: cannot build in " + (clone / "build").string() + ": it is not writable by " +
+             "nobody\n"},
+        {"no temporary folder and something to build",
+         {},
+         {{"TMPDIR", "/nonexistent"}},
+         1,
+         "./run: cannot make a temporary file for the build's output in /nonexistent\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        asUser = c.asUser;
+        auto settings = headless;
+        settings.insert(c.settings.begin(), c.settings.end());
+        const fs::path gif = user / "out.gif";
+        fs::remove(gif);
+        const ScriptRun result = run({"--record", gif.string(), "gridspin"}, settings);
+        EXPECT_EQ(result.exitCode, c.exitCode) << result.errors;
+        EXPECT_EQ(result.errors, c.errors);
+        if (c.exitCode == 0) {
+            EXPECT_EQ(testing_support::readGif(gif).frames.size(), 2u);
+        }
+    }
 }
 
 }  // namespace

@@ -230,6 +230,42 @@ TEST_F(WaylandTest, AScriptedMinimizeIsTheRequestMade) {
     EXPECT_TRUE(testing_support::linesStartingWith(after, "BeginPaint(").empty());
 }
 
+// A client area with an empty side and a window shown hidden that the
+// user restores end as they do headless, though a compositor has no empty
+// windows and never shows a hidden one by itself.
+TEST_F(WaylandTest, ScriptedStepsAWindowCannotDoItsWayEndAsTheyDoHeadless) {
+    const auto weston = startWeston();
+    ASSERT_TRUE(weston->started());
+    struct Case {
+        const char* what;
+        std::map<std::string, std::string> settings;
+        std::string traceShows;
+    };
+    const Case cases[] = {
+        {"resize 0 0",
+         {{"PLATFORM_SCRIPT", "ticks 1; resize 0 0; resize 5 0; ticks 1"}},
+         "WndProc(0x100001, WM_SIZE, 0x0, 0x5)"},
+        {"restore of a hidden window",
+         {{"PLATFORM_SCRIPT", "restore; ticks 1"}, {"PLATFORM_SHOW", "hidden"}},
+         "BeginPaint("},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto runDir = dir / c.what;
+        std::filesystem::create_directories(runDir);
+        ProgramInWindow program("gridspin", c.settings, weston->clientEnvironment(), runDir);
+        const std::optional<int> exitCode = program.waitForExit();
+        ASSERT_TRUE(exitCode.has_value()) << "the session did not end";
+        EXPECT_EQ(*exitCode, 0) << program.errorOutput();
+        EXPECT_EQ(program.errorOutput(), "");
+        const auto trace = program.trace();
+        EXPECT_NE(
+            std::find_if(trace.begin(), trace.end(),
+                         [&](const std::string& line) { return line.starts_with(c.traceShows); }),
+            trace.end());
+    }
+}
+
 // A socket that takes connections and never says a word, as a compositor
 // that hangs would.
 class SilentCompositor {

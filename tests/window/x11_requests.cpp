@@ -55,4 +55,18 @@ void TestConnection::mapGoneWindow() {
     XSync(display_, False);
 }
 
+void TestConnection::focusUnmappedWindow() {
+    const Window window =
+        XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 10, 10, 0, 0, 0);
+    XSetInputFocus(display_, window, RevertToNone, CurrentTime);
+    XSync(display_, False);
+    XDestroyWindow(display_, window);
+    XSync(display_, False);
+}
+
+void TestConnection::createEmptyWindow() {
+    XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 0, 10, 0, 0, 0);
+    XSync(display_, False);
+}
+
 }  // namespace window_test

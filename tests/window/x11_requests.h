@@ -35,6 +35,11 @@ class TestConnection {
     // mapping it.
     void sendEventToGoneWindow();
     void mapGoneWindow();
+    // Gives the focus to a window that is not mapped: BadMatch, as a
+    // window manager starting up can make a program do.
+    void focusUnmappedWindow();
+    // Asks for a window with no width: BadValue, no race of anyone's.
+    void createEmptyWindow();
 
   private:
     _XDisplay* display_;

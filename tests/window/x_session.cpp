@@ -153,11 +153,8 @@ XServer::XServer(Manager manager, const std::filesystem::path& dir,
     close(fds[0]);
     if (number.empty()) return;
     display_ = ":" + number;
-    if (manager == Manager::Evilwm) {
-        // evilwm's default font is not among the core fonts Xvfb has.
-        manager_ =
-            std::make_unique<Child>(std::vector<std::string>{"evilwm", "-fn", "fixed"},
-                                    cleanEnvironment({"DISPLAY=" + display_}), dir / "evilwm.log");
+    if (manager != Manager::None) {
+        startManager(manager, dir);
         const bool managing = eventually([&] {
             return runTool(*this, {"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"})
                        .output.find("window id") != std::string::npos;
@@ -173,6 +170,18 @@ XServer::~XServer() {
 
 void XServer::kill() {
     if (server_) server_->kill();
+}
+
+void XServer::startManager(Manager manager, const std::filesystem::path& dir) {
+    // evilwm's default font is not among the core fonts Xvfb has.
+    std::vector<std::string> command{"evilwm", "-fn", "fixed"};
+    if (manager == Manager::Openbox) command = {"openbox", "--sm-disable"};
+    manager_ = std::make_unique<Child>(command, cleanEnvironment({"DISPLAY=" + display_}),
+                                       dir / (command[0] + ".log"));
+}
+
+void XServer::stopManager() {
+    manager_.reset();
 }
 
 ToolRun runTool(const XServer& server, const std::vector<std::string>& argv,

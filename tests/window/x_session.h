@@ -65,7 +65,7 @@ std::vector<std::string> cleanEnvironment(const std::vector<std::string>& extra)
 
 class XServer {
   public:
-    enum class Manager { None, Evilwm };
+    enum class Manager { None, Evilwm, Openbox };
     // With `authority`, a file of xauth's, the server lets in only clients
     // that show one of its cookies. `options` go to Xvfb as they are
     // ("-extension", "MIT-SHM" turns shared memory off, say).
@@ -78,6 +78,12 @@ class XServer {
     const std::string& display() const { return display_; }
     // Ends the server at once, as a crash or a logout would.
     void kill();
+    // Starts `manager` (evilwm or openbox) on the running server and
+    // returns at once, as a session starting its window manager beside the
+    // first programs does; stopManager ends it. `dir` gets its log.
+    void startManager(Manager manager, const std::filesystem::path& dir);
+    void stopManager();
+    pid_t serverPid() const { return server_ ? server_->pid() : -1; }
 
   private:
     std::string display_;

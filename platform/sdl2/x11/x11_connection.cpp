@@ -8,6 +8,8 @@
 #include <string>
 
 #include "core/error_line.h"
+#include "sdl2/message_box_child.h"
+#include "sdl2/x11/x11_errors.h"
 
 namespace platform::sdl2 {
 namespace {
@@ -20,18 +22,13 @@ int reportLoss(Display* display) {
     // A message box's child process inherits the handler; its own
     // connection's loss is the parent's to report, and the trace it shares
     // with the parent is the parent's to finish.
-    if (getpid() != owner) _exit(code(ExitCode::DisplayLost));
-    exitWithError(ExitCode::DisplayLost, std::string("lost the display: the X connection to ") +
+    if (getpid() != owner || inMessageBoxChild()) _exit(code(ExitCode::DisplayLost));
+    // Nothing may tear SDL down against the dead connection.
+    exitWithErrorAtOnce(ExitCode::DisplayLost, std::string("lost the display: the X connection to ") +
                          DisplayString(display) + " was broken");
 }
 
-int (*replacedErrorHandler)(Display*, XErrorEvent*) = nullptr;
 bool toleranceInstalled = false;
-
-int tolerateGoneWindow(Display* display, XErrorEvent* error) {
-    if (error->error_code == BadWindow && error->request_code == X_SendEvent) return 0;
-    return replacedErrorHandler ? replacedErrorHandler(display, error) : 0;
-}
 
 }  // namespace
 
@@ -39,7 +36,8 @@ void tolerateEventsSentToGoneWindows() {
     // A second call would make the handler hand errors on to itself.
     if (toleranceInstalled) return;
     toleranceInstalled = true;
-    replacedErrorHandler = XSetErrorHandler(tolerateGoneWindow);
+    // The layer's own handler decides every error (x11_errors.h).
+    installX11ErrorHandler();
 }
 
 void handleLostX11Connection() {

@@ -30,9 +30,9 @@ void handleLostX11Connection();
 // True once the connection has broken (the process is then exiting).
 bool x11ConnectionLost();
 
-// Installs an error handler, for every X connection of the process, that
-// lets an event sent to a window that no longer exists go (it has nowhere
-// to go anyway) and hands every other error to the handler it replaces.
+// Installs the layer's error handler (x11_errors.h), for every X
+// connection of the process: among the races it forgives is an event sent
+// to a window that no longer exists (it has nowhere to go anyway).
 // It must come before SDL's X11 driver starts: SDL keeps the handler it
 // finds, calls it from its own while it runs and puts it back when it shuts
 // down, so only a handler that was there first stays in the chain
