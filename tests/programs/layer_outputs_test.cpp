@@ -168,7 +168,8 @@ TEST_F(LayerOutputs, ErrorLinesAreOneLineEach) {
         {"a newline in a setting",
          {{"PLATFORM_SCRIPT", "ticks\n5"}},
          "gridspin: PLATFORM_SCRIPT: step 'ticks\\x0A5': unknown step; known: ticks, resize, "
-         "expose, minimize, restore, maximize, capture, trace, close\n"},
+         "expose, minimize, restore, maximize, capture, trace, close, pause, resume, speed, "
+         "zoom\n"},
         {"a script step that fails",
          {{"PLATFORM_SCRIPT", "capture " + (dir / "missing" / "x.png").string()}},
          "gridspin: PLATFORM_SCRIPT: capture: " + (dir / "missing" / "x.png").string() +
