@@ -72,7 +72,7 @@ class Window {
         if (window) return window.get();
         auto video = platform::sdl2::VideoSession::open(error);
         if (!video) return nullptr;
-        auto native = platform::sdl2::NativeWindow::create("present_bench", kClient, error);
+        auto native = platform::sdl2::NativeWindow::create("present_bench", kClient, 1, error);
         if (!native) return nullptr;
         SDL_SysWMinfo info;
         SDL_VERSION(&info.version);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "capture/frame_folder.h"
+#include "backend/user_actions.h"
 #include "capture/gif_recording.h"
 #include "core/error_line.h"
 #include "core/failures.h"
@@ -56,6 +57,7 @@ int main(int argc, char** argv) {
     bool headless = false;
     state.backend = chooseBackend(settings, error, headless);
     if (!state.backend) exitWithError(ExitCode::Failed, error);
+    if (settings.zoom) state.backend->userActions().zoom(*settings.zoom);
     if (settings.script)
         session::start(*settings.script);
     else if (headless)

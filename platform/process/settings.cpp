@@ -86,6 +86,17 @@ bool readSettings(Settings& settings, std::string& error) {
     if (const char* value = variable("PLATFORM_TRACE")) settings.tracePath = value;
     if (const char* value = variable("PLATFORM_CAPTURE")) settings.captureDir = value;
     if (const char* value = variable("PLATFORM_RECORD")) settings.recordPath = value;
+    if (const char* value = variable("PLATFORM_ZOOM")) {
+        const std::string_view text(value);
+        int zoom = 0;
+        const auto [end, failed] = std::from_chars(text.data(), text.data() + text.size(), zoom);
+        if (failed != std::errc{} || end != text.data() + text.size() || zoom < 1 || zoom > 8) {
+            error = "PLATFORM_ZOOM: '" + withControlsEscaped(text) +
+                    "' is not a whole number from 1 to 8";
+            return false;
+        }
+        settings.zoom = zoom;
+    }
     return true;
 }
 

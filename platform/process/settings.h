@@ -26,7 +26,8 @@ namespace platform {
     X(PLATFORM_FAIL, "NAME,NAME...", "operations that fail when called") \
     X(PLATFORM_TRACE, "FILE", "every platform operation called, one line each") \
     X(PLATFORM_CAPTURE, "FOLDER", "every presented frame as frame-000001.png onwards") \
-    X(PLATFORM_RECORD, "FILE.gif", "every presented frame as one animated GIF")
+    X(PLATFORM_RECORD, "FILE.gif", "every presented frame as one animated GIF") \
+    X(PLATFORM_ZOOM, "1..8", "a window shows each pixel as an N x N block")
 // clang-format on
 
 struct SettingInfo {
@@ -51,6 +52,9 @@ struct Settings {
     std::string tracePath;
     std::string captureDir;
     std::string recordPath;
+    // Each pixel of the window shown as a zoom x zoom block; unset, the
+    // desktop's own scale.
+    std::optional<int> zoom;
 };
 
 // Reads the settings from the environment. False, with `error` one line

@@ -86,7 +86,7 @@ class Sdl2Backend final : public Backend, public UserActions {
 
     bool createWindow(const std::string& title, ClientSize client) override {
         std::string error;
-        window_ = NativeWindow::create(title, client, error);
+        window_ = NativeWindow::create(title, client, zoom_, error);
         // A program that runs on with no window to be seen is the silent
         // blank that a present without a surface would be.
         if (!window_) exitWithError(ExitCode::CannotShow, "window: cannot create the window: " + error);
@@ -94,6 +94,11 @@ class Sdl2Backend final : public Backend, public UserActions {
             watchX11Window(window_->handle());
             setX11Title(window_->handle(), title);
             pixelSource_ = presenter_->pixelSource(window_->handle());
+            // A desktop that declares a larger scale shows the program's
+            // pixels larger, as the platform shows a program that does not
+            // declare itself aware of the scale; PLATFORM_ZOOM decides
+            // instead where it is set.
+            if (!zoomChosen_) zoom(x11DesktopScale(window_->handle()));
         }
         translator_ = EventTranslator(client);
         return true;
@@ -125,7 +130,7 @@ class Sdl2Backend final : public Backend, public UserActions {
     }
 
     void present(raster::Canvas frame, raster::Canvas changed) override {
-        if (window_) presenter_->present(window_->handle(), frame, changed);
+        if (window_) presenter_->present(window_->handle(), frame, changed, zoom_);
     }
 
     void messageBox(const std::string& caption, const std::string& text,
@@ -201,15 +206,29 @@ class Sdl2Backend final : public Backend, public UserActions {
 
     std::int64_t patience() const override { return kWindowManagerPatience; }
 
+    // PLATFORM_ZOOM, a script's zoom step, or Ctrl with + or -: the client
+    // area stays the program's size, the window grows or shrinks around
+    // it, and the frame is shown again at once at the new zoom.
+    void zoom(int factor) override {
+        zoomChosen_ = true;
+        factor = std::clamp(factor, 1, kMostZoom);
+        if (factor == zoom_) return;
+        zoom_ = factor;
+        if (!window_) return;
+        window_->setZoom(factor);
+        presenter_->presentAgain(window_->handle(), zoom_);
+    }
+
   private:
     void accept(const SDL_Event& raw) {
         // The window system has lost what was on screen: the last frame goes
         // back at once, and the layer hears of it to paint anew.
         if (window_ && raw.type == SDL_WINDOWEVENT && raw.window.event == SDL_WINDOWEVENT_EXPOSED &&
             raw.window.windowID == window_->id())
-            presenter_->presentAgain(window_->handle());
+            presenter_->presentAgain(window_->handle(), zoom_);
         if (raw.type == SDL_SYSWMEVENT) noteX11WindowEvent(raw);
         translator_.translate(raw, window_.get(), queue_);
+        if (const int steps = translator_.takeZoomSteps()) zoom(zoom_ + steps);
         noticeGoneWindow();
     }
 
@@ -235,6 +254,10 @@ class Sdl2Backend final : public Backend, public UserActions {
     std::deque<BackendEvent> queue_;
     bool answeredItself_ = false;
     bool windowGone_ = false;
+    // Each framebuffer pixel shown as a zoom_ x zoom_ block.
+    int zoom_ = 1;
+    bool zoomChosen_ = false;  // by a setting, a step or a key
+    static constexpr int kMostZoom = 8;
 };
 
 }  // namespace

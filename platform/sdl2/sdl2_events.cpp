@@ -39,8 +39,20 @@ void EventTranslator::translate(const SDL_Event& event, const NativeWindow* wind
         case SDL_MOUSEWHEEL: {
             SDL_Point origin{0, 0};
             if (window) SDL_GetWindowPosition(window->handle(), &origin.x, &origin.y);
+            // A zoomed window's pixels are the program's blocks: the pointer
+            // is where it is over them.
+            SDL_Event scaled = event;
+            if (const int zoom = window ? window->zoom() : 1; zoom > 1) {
+                if (event.type == SDL_MOUSEMOTION) {
+                    scaled.motion.x /= zoom;
+                    scaled.motion.y /= zoom;
+                } else if (event.type != SDL_MOUSEWHEEL) {
+                    scaled.button.x /= zoom;
+                    scaled.button.y /= zoom;
+                }
+            }
             if (auto message =
-                    mouse_.translate(event, static_cast<std::uint16_t>(SDL_GetModState()), origin))
+                    mouse_.translate(scaled, static_cast<std::uint16_t>(SDL_GetModState()), origin))
                 out.push_back(*message);
             return;
         }
@@ -66,7 +78,7 @@ void EventTranslator::windowEvent(const SDL_WindowEvent& event, const NativeWind
             // outside) goes with the state's news, not before it as a
             // restored window's.
             catchUp(window, out);
-            sizeChanged({event.data1, event.data2}, out);
+            sizeChanged(window.clientOf(event.data1, event.data2), out);
             return;
         case SDL_WINDOWEVENT_EXPOSED:
             if (state_ != WindowState::Hidden && state_ != WindowState::Minimized)

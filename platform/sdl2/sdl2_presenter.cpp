@@ -57,7 +57,13 @@ bool Presenter::holdsLastFrame(const SDL_Surface* surface, raster::Canvas frame)
            surface->h == height_ && sameView(frame, frame_);
 }
 
-void Presenter::present(SDL_Window* window, raster::Canvas frame, raster::Canvas changed) {
+void Presenter::present(SDL_Window* window, raster::Canvas frame, raster::Canvas changed,
+                        int zoom) {
+    if (zoom > 1) {
+        presentZoomed(window, frame, zoom);
+        return;
+    }
+    zoomedPixels_.clear();
     if (shared_ && shared_->holds(frame))
         presentShared(window, frame, changed);
     else
@@ -140,7 +146,52 @@ void Presenter::presentCopy(SDL_Window* window, raster::Canvas frame, raster::Ca
     }
 }
 
-void Presenter::presentAgain(SDL_Window* window) {
+void Presenter::presentZoomed(SDL_Window* window, raster::Canvas frame, int zoom) {
+    // Nothing of what the window showed before is vouched for: at another
+    // zoom every pixel is new.
+    sharedFrame_ = {};
+    shownOn_ = nullptr;
+    if (frame.pixels != zoomedPixels_.data()) {
+        zoomedWidth_ = frame.width;
+        zoomedHeight_ = frame.height;
+        zoomedPixels_.resize(static_cast<std::size_t>(frame.width) * frame.height);
+        for (int y = 0; y < frame.height; ++y)
+            std::copy_n(frame.row(frame.top + y) + frame.left, frame.width,
+                        zoomedPixels_.begin() + static_cast<std::ptrdiff_t>(y) * frame.width);
+    }
+    SDL_Surface* surface = SDL_GetWindowSurface(window);
+    if (!surface) cannotShow("no window surface");
+    surfaceMade_ = true;
+    const int width = std::min(frame.width, surface->w / zoom);
+    const int height = std::min(frame.height, surface->h / zoom);
+    if (width <= 0 || height <= 0) return;
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) cannotShow("cannot lock it");
+    zoomedRow_.resize(static_cast<std::size_t>(width) * zoom);
+    const int rowBytes = width * zoom * static_cast<int>(sizeof(raster::Pixel));
+    for (int y = 0; y < height; ++y) {
+        const raster::Pixel* from = frame.row(frame.top + y) + frame.left;
+        for (int x = 0; x < width; ++x)
+            std::fill_n(zoomedRow_.begin() + static_cast<std::ptrdiff_t>(x) * zoom, zoom, from[x]);
+        for (int copy = 0; copy < zoom; ++copy) {
+            auto* into = static_cast<unsigned char*>(surface->pixels) +
+                         static_cast<std::ptrdiff_t>(y * zoom + copy) * surface->pitch;
+            SDL_ConvertPixels(width * zoom, 1, SDL_PIXELFORMAT_RGB888, zoomedRow_.data(), rowBytes,
+                              surface->format->format, into, surface->pitch);
+        }
+    }
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    if (SDL_UpdateWindowSurface(window) != 0) cannotShow("cannot put it on the window");
+}
+
+void Presenter::presentAgain(SDL_Window* window, int zoom) {
+    if (zoom > 1) {
+        if (!zoomedPixels_.empty())
+            presentZoomed(window,
+                          raster::Canvas{zoomedPixels_.data(), zoomedWidth_, zoomedHeight_,
+                                         zoomedWidth_},
+                          zoom);
+        return;
+    }
     // Memory that is shown as it is still holds the frame, as long as the
     // framebuffer has kept it; after a resize the paint that follows shows
     // the frame.

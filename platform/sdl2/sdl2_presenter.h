@@ -31,6 +31,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <vector>
 
 #include "backend/pixel_memory.h"
 #include "raster/canvas.h"
@@ -54,10 +55,12 @@ class Presenter {
     // X11 with shared memory and our pixel layout).
     PixelSource pixelSource(SDL_Window* window);
     // `changed` is the part of `frame` that may differ from the frame
-    // presented before.
-    void present(SDL_Window* window, raster::Canvas frame, raster::Canvas changed);
+    // presented before. Zoomed, each pixel is shown as a `zoom` x `zoom`
+    // block, the whole frame at every present, copied.
+    void present(SDL_Window* window, raster::Canvas frame, raster::Canvas changed,
+                 int zoom = 1);
     // Shows the last frame again; nothing before the first.
-    void presentAgain(SDL_Window* window);
+    void presentAgain(SDL_Window* window, int zoom = 1);
 
     // True when the last present put the frame from the framebuffer's own
     // memory, with no copy.
@@ -67,6 +70,14 @@ class Presenter {
     bool holdsLastFrame(const SDL_Surface* surface, raster::Canvas frame) const;
     void presentShared(SDL_Window* window, raster::Canvas frame, raster::Canvas changed);
     void presentCopy(SDL_Window* window, raster::Canvas frame, raster::Canvas changed);
+    void presentZoomed(SDL_Window* window, raster::Canvas frame, int zoom);
+    // A zoomed frame's rows, a row at a time, as SDL's RGB888.
+    std::vector<raster::Pixel> zoomedRow_;
+    // The last zoomed frame, a copy of its own: the framebuffer it came
+    // from may be gone (a resize) when the window system asks for it again.
+    std::vector<raster::Pixel> zoomedPixels_;
+    int zoomedWidth_ = 0;
+    int zoomedHeight_ = 0;
 
     // The images of the window's framebuffer; null where frames are copied.
     std::shared_ptr<X11SharedImages> shared_;

@@ -11,17 +11,30 @@
 namespace platform::sdl2 {
 
 std::unique_ptr<NativeWindow> NativeWindow::create(const std::string& title, ClientSize client,
-                                                   std::string& error) {
+                                                   int zoom, std::string& error) {
     // A window system has no empty windows; a 0 x 0 client area still gets
     // a one-pixel one, while the layer keeps its own size.
-    SDL_Window* window = SDL_CreateWindow(
-        title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, std::max(client.width, 1),
-        std::max(client.height, 1), SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+    SDL_Window* window =
+        SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                         std::max(client.width, 1) * zoom, std::max(client.height, 1) * zoom,
+                         SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
     if (!window) {
         error = SDL_GetError();
         return nullptr;
     }
-    return std::unique_ptr<NativeWindow>(new NativeWindow(window));
+    return std::unique_ptr<NativeWindow>(new NativeWindow(window, zoom));
+}
+
+void NativeWindow::setWindowSize(ClientSize client) {
+    SDL_SetWindowSize(handle(), std::max(client.width, 1) * zoom_,
+                      std::max(client.height, 1) * zoom_);
+}
+
+void NativeWindow::setZoom(int zoom) {
+    if (zoom == zoom_) return;
+    const ClientSize client = clientSize();
+    zoom_ = zoom;
+    setWindowSize(client);
 }
 
 void NativeWindow::Destroy::operator()(SDL_Window* window) const {
@@ -52,7 +65,7 @@ void NativeWindow::show(WindowState state, ClientSize client) {
             // one keeps the size its user gave it.
             if (!(flags & SDL_WINDOW_SHOWN) && client.width > 0 && client.height > 0 &&
                 !(clientSize() == client))
-                SDL_SetWindowSize(handle(), client.width, client.height);
+                setWindowSize(client);
             if (!(flags & SDL_WINDOW_SHOWN)) x11MapWithoutWaitingForEver(handle());
             SDL_ShowWindow(handle());
             break;
@@ -74,7 +87,7 @@ void NativeWindow::show(WindowState state, ClientSize client) {
 }
 
 void NativeWindow::resize(ClientSize client) {
-    SDL_SetWindowSize(handle(), std::max(client.width, 1), std::max(client.height, 1));
+    setWindowSize(client);
 }
 
 void NativeWindow::minimize() {
@@ -89,9 +102,9 @@ void NativeWindow::restore() {
 }
 
 ClientSize NativeWindow::clientSize() const {
-    ClientSize size;
-    SDL_GetWindowSize(handle(), &size.width, &size.height);
-    return size;
+    int width = 0, height = 0;
+    SDL_GetWindowSize(handle(), &width, &height);
+    return clientOf(width, height);
 }
 
 WindowState NativeWindow::state() const {

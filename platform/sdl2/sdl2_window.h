@@ -6,6 +6,11 @@
 // resize, minimise ...) as requests to the window manager; what actually
 // happened comes back as SDL events, which sdl2_events.h turns into the
 // layer's. It draws nothing itself (see sdl2_presenter.h).
+//
+// Zoomed, each pixel of the client area is shown as a `zoom` x `zoom`
+// block: the window is that many times the client area each way, and every
+// size this class takes or gives is the client area's, in the program's
+// pixels.
 #pragma once
 
 #include <cstdint>
@@ -22,7 +27,7 @@ class NativeWindow {
   public:
     // Null, with `error` set, when SDL cannot create it.
     static std::unique_ptr<NativeWindow> create(const std::string& title, ClientSize client,
-                                                std::string& error);
+                                                int zoom, std::string& error);
 
     ~NativeWindow();
     NativeWindow(const NativeWindow&) = delete;
@@ -40,6 +45,14 @@ class NativeWindow {
     void restore();
 
     ClientSize clientSize() const;
+    int zoom() const { return zoom_; }
+    // Shows the same client area at another zoom: the window is resized.
+    void setZoom(int zoom);
+    // A size the window system reports, in the window's pixels, as the
+    // client area's.
+    ClientSize clientOf(int width, int height) const {
+        return {width / zoom_, height / zoom_};
+    }
     // The state as the window system last reported it.
     WindowState state() const;
 
@@ -52,9 +65,11 @@ class NativeWindow {
         void operator()(SDL_Window* window) const;
     };
 
-    explicit NativeWindow(SDL_Window* window) : window_(window) {}
+    NativeWindow(SDL_Window* window, int zoom) : window_(window), zoom_(zoom) {}
+    void setWindowSize(ClientSize client);
 
     std::unique_ptr<SDL_Window, Destroy> window_;
+    int zoom_ = 1;
 };
 
 }  // namespace platform::sdl2

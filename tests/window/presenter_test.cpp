@@ -65,7 +65,7 @@ class PresenterOnX : public ::testing::TestWithParam<Server> {
         std::string error;
         video_ = platform::sdl2::VideoSession::open(error);
         ASSERT_TRUE(video_) << error;
-        window_ = platform::sdl2::NativeWindow::create("presenter", kClient, error);
+        window_ = platform::sdl2::NativeWindow::create("presenter", kClient, 1, error);
         ASSERT_TRUE(window_) << error;
         window_->show(platform::WindowState::Normal, kClient);
         // Mapping is done once SDL has heard of it; what the server says

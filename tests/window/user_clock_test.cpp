@@ -1,9 +1,14 @@
-// The program's clock under the user's hand in a real window: the layer's
-// keys pause it, step it one tick at a time and change its speed, and the
-// program never sees them.
+// The window in front of a class: the layer's keys pause the program's
+// clock, step it one tick at a time and change its speed, and the program
+// never sees them; a zoomed window shows each pixel as a block while the
+// program keeps its own client area.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <map>
+#include <vector>
 #include <regex>
 #include <string>
 #include <thread>
@@ -50,17 +55,18 @@ class UserClockTest : public ::testing::Test {
         return -1;
     }
 
-    // gridspin's frame after `ticks` ticks, headless.
-    Image frameAt(int ticks) {
-        const auto runDir = dir / ("headless-" + std::to_string(ticks));
+    // gridspin's frame after `ticks` ticks, headless, at its own client size
+    // or the one given.
+    Image frameAt(int ticks, const std::string& client = "") {
+        const auto runDir = dir / ("headless-" + std::to_string(ticks) + client);
         std::filesystem::create_directories(runDir);
-        const auto run = testing_support::runProgram(
-            kGridspin.name,
-            {{"PLATFORM_BACKEND", "headless"},
-             {"PLATFORM_SCRIPT",
-              "ticks " + std::to_string(ticks) + "; capture " + (runDir / "f.png").string()},
-             {"PLATFORM_TRACE", ""}},
-            runDir);
+        std::map<std::string, std::string> settings{
+            {"PLATFORM_BACKEND", "headless"},
+            {"PLATFORM_SCRIPT",
+             "ticks " + std::to_string(ticks) + "; capture " + (runDir / "f.png").string()},
+            {"PLATFORM_TRACE", ""}};
+        if (!client.empty()) settings["PLATFORM_CLIENT"] = client;
+        const auto run = testing_support::runProgram(kGridspin.name, settings, runDir);
         EXPECT_EQ(run.exitCode, 0) << run.errorOutput;
         return readPng(runDir / "f.png");
     }
@@ -148,6 +154,83 @@ TEST_F(UserClockTest, SpacePausesRightStepsPlusAndMinusChangeTheSpeed) {
     // to the program as ever.
     const std::regex layerKeyMessage("WM_(SYS)?KEY(DOWN|UP), 0x(20|27|30),");
     for (const std::string& line : trace) EXPECT_FALSE(std::regex_search(line, layerKeyMessage)) << line;
+}
+
+// Each pixel `zoom` times as wide and high.
+Image zoomed(const Image& image, int zoom) {
+    Image out;
+    out.width = image.width * zoom;
+    out.height = image.height * zoom;
+    out.pixels.resize(static_cast<std::size_t>(out.width) * out.height);
+    for (int y = 0; y < out.height; ++y)
+        for (int x = 0; x < out.width; ++x)
+            out.pixels[static_cast<std::size_t>(y) * out.width + x] =
+                image.pixels[static_cast<std::size_t>(y / zoom) * image.width + x / zoom];
+    return out;
+}
+
+// The frames a capture folder holds, in order.
+std::vector<std::filesystem::path> framesIn(const std::filesystem::path& folder) {
+    std::vector<std::filesystem::path> frames;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        frames.push_back(entry.path());
+    std::sort(frames.begin(), frames.end());
+    return frames;
+}
+
+TEST_F(UserClockTest, AZoomedWindowShowsEachPixelAsABlockOfThatSize) {
+    XServer server(XServer::Manager::Evilwm, dir);
+    ASSERT_FALSE(server.display().empty());
+    const auto frames = dir / "frames";
+    ProgramInWindow program(kGridspin.name,
+                            {{"PLATFORM_ZOOM", "2"},
+                             {"PLATFORM_CLIENT", "300x200"},
+                             {"PLATFORM_FAIL", "SetTimer"},
+                             {"PLATFORM_CAPTURE", frames.string()}},
+                            server, dir);
+    const std::string window = program.waitForWindow();
+    ASSERT_FALSE(window.empty()) << program.errorOutput();
+    const Image first = zoomed(frameAt(0, "300x200"), 2);
+    ASSERT_EQ(first.width, 600);
+    Image shot;
+    eventually([&] {
+        shot = screenshot(server, window);
+        return shot == first;
+    });
+    EXPECT_EQ(difference(shot, first), "same");
+
+    // Sized by the user, the window gives the program half its new size.
+    const ToolRun sized = runTool(server, {"xdotool", "windowsize", "--sync", window, "400", "300"});
+    EXPECT_EQ(sized.exitCode, 0);
+    eventually([&] {
+        const auto all = framesIn(frames);
+        return !all.empty() && readPng(all.back()).width == 200;
+    });
+    const std::vector<std::filesystem::path> captured = framesIn(frames);
+    ASSERT_FALSE(captured.empty());
+    // Captures keep the program's own pixels, 1:1.
+    const Image small = readPng(captured.back());
+    EXPECT_EQ(small.width, 200);
+    EXPECT_EQ(small.height, 150);
+    EXPECT_EQ(readPng(captured.front()).width, 300);
+    eventually([&] {
+        shot = screenshot(server, window);
+        return shot == zoomed(small, 2);
+    });
+    EXPECT_EQ(difference(shot, zoomed(small, 2)), "same");
+
+    // Ctrl and - zoom out: the same client area, at 1:1.
+    press(server, window, "ctrl+minus");
+    eventually([&] {
+        shot = screenshot(server, window);
+        return shot == small;
+    });
+    EXPECT_EQ(difference(shot, small), "same");
+
+    press(server, window, "ctrl+alt+Escape");
+    const std::optional<int> exitCode = program.waitForExit();
+    ASSERT_TRUE(exitCode.has_value());
+    EXPECT_EQ(*exitCode, 0) << program.errorOutput();
 }
 
 }  // namespace

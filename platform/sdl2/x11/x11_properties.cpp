@@ -6,6 +6,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <cstdlib>
 #include <optional>
 
 namespace platform::sdl2 {
@@ -81,6 +82,19 @@ void setX11Icon(SDL_Window* window, const std::vector<IconImage>& sizes) {
                     reinterpret_cast<const unsigned char*>(data.data()),
                     static_cast<int>(data.size()));
     XFlush(x11->display);
+}
+
+int x11DesktopScale(SDL_Window* window) {
+    const auto display = x11Of(window);
+    if (!display) return 1;
+    const char* resources = XResourceManagerString(display->display);
+    if (!resources) return 1;
+    const std::string text(resources);
+    const std::string key = "Xft.dpi:";
+    const std::size_t at = text.find(key);
+    if (at == std::string::npos || (at > 0 && text[at - 1] != '\n')) return 1;
+    const double dpi = std::atof(text.c_str() + at + key.size());
+    return dpi >= 96 ? static_cast<int>(dpi / 96) : 1;
 }
 
 }  // namespace platform::sdl2

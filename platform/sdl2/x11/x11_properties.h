@@ -24,4 +24,9 @@ namespace platform::sdl2 {
 void setX11Title(SDL_Window* window, const std::string& title);
 void setX11Icon(SDL_Window* window, const std::vector<IconImage>& sizes);
 
+// The scale the desktop declares for its text and drawings: its Xft.dpi
+// resource over 96, in whole steps (1 where it declares none, or the window
+// is not on X11).
+int x11DesktopScale(SDL_Window* window);
+
 }  // namespace platform::sdl2
