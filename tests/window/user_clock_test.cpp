@@ -135,10 +135,20 @@ TEST_F(UserClockTest, SpacePausesRightStepsPlusAndMinusChangeTheSpeed) {
     EXPECT_EQ(*exitCode, 0) << program.errorOutput();
 
     const std::vector<std::string> trace = program.trace();
+    // The keys were the layer's: none of theirs reached the program (Space,
+    // Right, 0; + and - have no virtual key of their own). The Shift that
+    // made the +, and the window manager's Ctrl+Alt, are the user's and go
+    // to the program as ever.
+    const std::regex layerKeyMessage("WM_(SYS)?KEY(DOWN|UP), 0x(20|27|30),");
+    for (const std::string& line : trace)
+        EXPECT_FALSE(std::regex_search(line, layerKeyMessage)) << line;
     EXPECT_EQ(ticksBetween(trace, "# clock paused:", "# clock stepped:"), 0);
     EXPECT_EQ(ticksBetween(trace, "# clock stepped:", "# clock resumed:"), 1);
     // 40 ticks a second at 4x and 5 at 1/2x, within the timer's grain and
-    // the keys' own delay.
+    // the keys' own delay. A build with the sanitizers paints too slowly
+    // for 40 frames a second on a busy machine: there the rates say nothing
+    // of the clock.
+    if (PROGRAMS_SANITIZED) return;
     const int fastTicks = ticksBetween(trace, "# clock at 4x:", "# clock at 1x:");
     EXPECT_NEAR(fastTicks / fast, 40.0, 8.0) << fastTicks << " ticks in " << fast << " s";
     const std::string half = "# clock at 1/2x:";
@@ -148,12 +158,6 @@ TEST_F(UserClockTest, SpacePausesRightStepsPlusAndMinusChangeTheSpeed) {
             slowTicks = ticksBetween(std::vector<std::string>(line, trace.end()), half,
                                      "# clock at 1x:");
     EXPECT_NEAR(slowTicks / slow, 5.0, 1.5) << slowTicks << " ticks in " << slow << " s";
-    // The keys were the layer's: none of theirs reached the program (Space,
-    // Right, 0; + and - have no virtual key of their own). The Shift that
-    // made the +, and the window manager's Ctrl+Alt, are the user's and go
-    // to the program as ever.
-    const std::regex layerKeyMessage("WM_(SYS)?KEY(DOWN|UP), 0x(20|27|30),");
-    for (const std::string& line : trace) EXPECT_FALSE(std::regex_search(line, layerKeyMessage)) << line;
 }
 
 // Each pixel `zoom` times as wide and high.
