@@ -196,7 +196,8 @@ def build(sources, work):
 
 
 def build_failure(messages):
-    first = next((line for line in messages.splitlines() if "error" in line),
+    first = next((line for line in messages.splitlines()
+                  if "error" in line or "undefined reference" in line),
                  messages.strip().splitlines()[0] if messages.strip() else "the build failed")
     text = "does not build: " + first.strip()
     lacking = lacking_calls(messages)
@@ -440,11 +441,14 @@ def check_size(student, reference, exercise, size, ticks, work, report):
         lags = offsets(sframes, rframes, first)
         lagging = [(j, d) for j, d in lags if d]
         if lagging and len(lagging) >= len(lags) // 2:
-            last = lagging[-1][1]
-            where = next(j for j, d in lagging if d == last)
-            lines.append("  the clover turns per tick instead of per paint: from paint %d on the "
-                         "student's paint N shows the reference's paint N-%d (the paints the "
-                         "resize and the expose caused did not turn it)" % (where + 1, last))
+            changes, before = [], None
+            for j, d in lagging:
+                if d != before:
+                    changes.append("%d from paint %d" % (d, j + 1))
+                    before = d
+            lines.append("  the clover turns per tick instead of per paint: the student's paint N "
+                         "shows the reference's paint N-d, d = " + ", ".join(changes) +
+                         " (the first paint, the resize's and the expose's did not turn it)")
     sdraw = traced_frame(student, exercise, size, steps, first,
                          os.path.join(work, tag, "student.trace"), "student's program")
     rdraw = traced_frame(reference, exercise, size, steps, first,
