@@ -15,6 +15,7 @@ enum class HandleKind : std::uint32_t {
     Icon = 5,
     Cursor = 6,
     Instance = 7,
+    Bitmap = 8,
 };
 
 constexpr unsigned kHandleKindShift = 20;

@@ -34,7 +34,22 @@ namespace platform {
     X(EndPath) \
     X(PolyBezier) \
     X(StrokeAndFillPath) \
-    X(SetPolyFillMode)
+    X(SetPolyFillMode) \
+    X(RegisterClassExA) \
+    X(PeekMessageA) \
+    X(GetDC) \
+    X(ReleaseDC) \
+    X(Polyline) \
+    X(PolylineTo) \
+    X(Polygon) \
+    X(PolyBezierTo) \
+    X(CloseFigure) \
+    X(Rectangle) \
+    X(Ellipse) \
+    X(CreateCompatibleDC) \
+    X(CreateCompatibleBitmap) \
+    X(DeleteDC) \
+    X(BitBlt)
 // clang-format on
 
 enum class Operation {

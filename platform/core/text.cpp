@@ -76,4 +76,24 @@ std::string withControlsEscaped(std::string_view text) {
     return out;
 }
 
+std::string cp1250FromUtf16(const char16_t* text) {
+    std::string out;
+    if (!text) return out;
+    for (; *text; ++text) {
+        const char16_t c = *text;
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+            continue;
+        }
+        char byte = '?';
+        for (int i = 0; i < 128; ++i)
+            if (kCp1250High[i] == c && c != 0xFFFD) {
+                byte = static_cast<char>(0x80 + i);
+                break;
+            }
+        out += byte;
+    }
+    return out;
+}
+
 }  // namespace platform

@@ -19,4 +19,9 @@ std::string quotedForTrace(std::string_view text);
 // newline in the value must not break the message in two.
 std::string withControlsEscaped(std::string_view text);
 
+// A text of the platform's 2-byte characters (UTF-16) in Windows-1250, for
+// the W forms: a character it has no byte for becomes '?'. It ends at the
+// first zero.
+std::string cp1250FromUtf16(const char16_t* text);
+
 }  // namespace platform

@@ -98,6 +98,8 @@ HGDIOBJ WINAPI SelectObject(HDC hdc, HGDIOBJ h) {
     } else if (gdi::findBrush(h)) {
         previous = context->brush;
         context->brush = h;
+    } else if (gdi::findBitmap(h)) {
+        return call.result(gdi::selectBitmap(*context, static_cast<HBITMAP>(h)));
     } else {
         return call.result(HGDIOBJ{});
     }

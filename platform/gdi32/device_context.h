@@ -44,6 +44,10 @@ struct DeviceContext {
     raster::Canvas canvas;
     std::uint64_t canvasGeneration = 0;
 
+    // A memory device context draws into the bitmap selected into it.
+    bool memory = false;
+    HBITMAP bitmap = nullptr;
+
     bool buildingPath() const;
 };
 

@@ -10,9 +10,11 @@
 #include <vector>
 
 #include "core/handles.h"
+#include "gdi32/bitmap.h"
 #include "gdi32/device_context.h"
 #include "gdi32/gdi_objects.h"
 #include "gdi32/object_table.h"
+#include "gdi32/system_colours.h"
 
 namespace platform::gdi {
 
@@ -20,6 +22,8 @@ struct GdiState {
     ObjectTable objects;
     std::vector<std::unique_ptr<DeviceContext>> deviceContexts;
     LineContext lineContext;
+    // Memory device contexts' bitmaps; the first is the default one.
+    std::vector<std::unique_ptr<Bitmap>> bitmaps;
 };
 
 // Defined with the rest of the layer's state (process/context.cpp).
@@ -45,6 +49,7 @@ inline DeviceContext* findDeviceContext(HDC handle) {
 // The object behind a handle, or null when the handle is not a live brush
 // (or pen) of ours.
 inline const Brush* findBrush(HGDIOBJ handle) {
+    if (const Brush* system = systemBrush(handle)) return system;
     Entry* entry = gdiState().objects.find(handle);
     return entry ? std::get_if<Brush>(&entry->object) : nullptr;
 }

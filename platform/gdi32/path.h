@@ -2,6 +2,9 @@
 // EndPath, kept flattened to device-space polylines.
 #pragma once
 
+#include <cstdint>
+#include <span>
+#include <string>
 #include <vector>
 
 #include "gdi32/device_context.h"
@@ -26,5 +29,17 @@ inline bool DeviceContext::buildingPath() const {
 void startFigure(DeviceContext& context, POINT at);
 // ... and LineTo adds the segment to it, returning true.
 bool addLineToPath(DeviceContext& context, POINT from, POINT to);
+
+// What the path calls share with the shapes (shapes.cpp).
+PathState* buildingPath(DeviceContext& context);
+raster::PointD toPoint(POINT p);
+// The polyline of the curves through `points` (3n + 1 of them).
+raster::Contour flattenedCurves(const POINT* points, DWORD count);
+// Tells the framebuffer where the figures may have drawn, with the pen's
+// reach around them.
+void noteFiguresDrawn(DeviceContext& context, std::span<const raster::Contour> figures,
+                      std::int64_t reach);
+// The points as the trace writes them: {x,y x,y ...}.
+std::string pointList(const POINT* points, DWORD count);
 
 }  // namespace platform::gdi

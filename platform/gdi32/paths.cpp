@@ -27,7 +27,6 @@
 #include "raster/bezier.h"
 
 namespace platform::gdi {
-namespace {
 
 PathState* buildingPath(DeviceContext& context) {
     return context.buildingPath() ? context.path.get() : nullptr;
@@ -80,8 +79,6 @@ std::string pointList(const POINT* points, DWORD count) {
     }
     return text + "}";
 }
-
-}  // namespace
 
 bool addLineToPath(DeviceContext& context, POINT from, POINT to) {
     PathState* path = buildingPath(context);

@@ -8,7 +8,11 @@
 // Declared here: the handle and integer types, POINT, RECT, MSG, PAINTSTRUCT,
 // WNDCLASSA, the message, style, show, stock-object, pen and message-box
 // constants the programs and our layer use, RGB, and the operations.
-// Not declared: wide-character (W) forms, anything the programs never call.
+// Also declared: what students' programs commonly call beyond those (memory
+// device contexts, shapes, PeekMessageA, GetDC, Sleep, ...) and the W forms,
+// whose WCHAR is the platform's 2-byte character. windows.h, beside this
+// header, adds the generic names. Usable from C11 as from C++.
+// Not declared: anything else.
 #pragma once
 
 #ifdef _WIN32
@@ -39,6 +43,22 @@ typedef char CHAR;
 typedef const char* LPCSTR;
 typedef char* LPSTR;
 typedef void* LPVOID;
+// The platform's 2-byte character, whatever the size of wchar_t: u"..."
+// literals are arrays of it.
+#ifdef __cplusplus
+typedef char16_t WCHAR;
+#else
+typedef uint16_t WCHAR;
+#endif
+typedef WCHAR* LPWSTR;
+typedef const WCHAR* LPCWSTR;
+typedef char* PSTR;
+typedef const char* PCSTR;
+typedef WCHAR* PWSTR;
+typedef const WCHAR* PCWSTR;
+typedef int INT;
+typedef float FLOAT;
+typedef DWORD* LPDWORD;
 
 // Handles are distinct pointer types, so that passing a pen where a window
 // is expected does not compile. Their values are our layer's table keys.
@@ -55,6 +75,7 @@ PLATFORM_DECLARE_HANDLE(HBRUSH);
 PLATFORM_DECLARE_HANDLE(HPEN);
 PLATFORM_DECLARE_HANDLE(HICON);
 PLATFORM_DECLARE_HANDLE(HMENU);
+PLATFORM_DECLARE_HANDLE(HBITMAP);
 typedef void* HGDIOBJ;
 typedef HICON HCURSOR;
 
@@ -108,6 +129,49 @@ typedef struct tagWNDCLASSA {
     LPCSTR lpszClassName;
 } WNDCLASSA;
 
+typedef struct tagWNDCLASSW {
+    UINT style;
+    WNDPROC lpfnWndProc;
+    int cbClsExtra;
+    int cbWndExtra;
+    HINSTANCE hInstance;
+    HICON hIcon;
+    HCURSOR hCursor;
+    HBRUSH hbrBackground;
+    LPCWSTR lpszMenuName;
+    LPCWSTR lpszClassName;
+} WNDCLASSW;
+
+typedef struct tagWNDCLASSEXA {
+    UINT cbSize;
+    UINT style;
+    WNDPROC lpfnWndProc;
+    int cbClsExtra;
+    int cbWndExtra;
+    HINSTANCE hInstance;
+    HICON hIcon;
+    HCURSOR hCursor;
+    HBRUSH hbrBackground;
+    LPCSTR lpszMenuName;
+    LPCSTR lpszClassName;
+    HICON hIconSm;
+} WNDCLASSEXA;
+
+typedef struct tagWNDCLASSEXW {
+    UINT cbSize;
+    UINT style;
+    WNDPROC lpfnWndProc;
+    int cbClsExtra;
+    int cbWndExtra;
+    HINSTANCE hInstance;
+    HICON hIcon;
+    HCURSOR hCursor;
+    HBRUSH hbrBackground;
+    LPCWSTR lpszMenuName;
+    LPCWSTR lpszClassName;
+    HICON hIconSm;
+} WNDCLASSEXW;
+
 typedef struct tagMINMAXINFO {
     POINT ptReserved;
     POINT ptMaxSize;
@@ -132,6 +196,7 @@ typedef struct tagCREATESTRUCTA {
 } CREATESTRUCTA;
 
 #define MAKEINTRESOURCEA(i) ((LPSTR)(uintptr_t)(WORD)(i))
+#define MAKEINTRESOURCEW(i) ((LPWSTR)(uintptr_t)(WORD)(i))
 #define LOWORD(l) ((WORD)(((uintptr_t)(l)) & 0xffff))
 #define HIWORD(l) ((WORD)((((uintptr_t)(l)) >> 16) & 0xffff))
 #define MAKELPARAM(lo, hi) ((LPARAM)(DWORD)(((WORD)(lo)) | (((DWORD)(WORD)(hi)) << 16)))
@@ -269,6 +334,54 @@ typedef struct tagCREATESTRUCTA {
 #define ALTERNATE 1
 #define WINDING 2
 
+// System colours: GetSysColor's indices; (HBRUSH)(COLOR_WINDOW + 1) and the
+// like are the system's brushes of those colours, as a class background
+// or wherever a brush is taken.
+#define COLOR_SCROLLBAR 0
+#define COLOR_BACKGROUND 1
+#define COLOR_DESKTOP 1
+#define COLOR_ACTIVECAPTION 2
+#define COLOR_INACTIVECAPTION 3
+#define COLOR_MENU 4
+#define COLOR_WINDOW 5
+#define COLOR_WINDOWFRAME 6
+#define COLOR_MENUTEXT 7
+#define COLOR_WINDOWTEXT 8
+#define COLOR_CAPTIONTEXT 9
+#define COLOR_ACTIVEBORDER 10
+#define COLOR_INACTIVEBORDER 11
+#define COLOR_APPWORKSPACE 12
+#define COLOR_HIGHLIGHT 13
+#define COLOR_HIGHLIGHTTEXT 14
+#define COLOR_BTNFACE 15
+#define COLOR_3DFACE 15
+#define COLOR_BTNSHADOW 16
+#define COLOR_3DSHADOW 16
+#define COLOR_GRAYTEXT 17
+#define COLOR_BTNTEXT 18
+#define COLOR_INACTIVECAPTIONTEXT 19
+#define COLOR_BTNHIGHLIGHT 20
+#define COLOR_3DHIGHLIGHT 20
+#define COLOR_3DDKSHADOW 21
+#define COLOR_3DLIGHT 22
+#define COLOR_INFOTEXT 23
+#define COLOR_INFOBK 24
+#define COLOR_HOTLIGHT 26
+#define COLOR_GRADIENTACTIVECAPTION 27
+#define COLOR_GRADIENTINACTIVECAPTION 28
+#define COLOR_MENUHILIGHT 29
+#define COLOR_MENUBAR 30
+
+// Raster operations of BitBlt.
+#define SRCCOPY 0x00CC0020
+#define BLACKNESS 0x00000042
+#define WHITENESS 0x00FF0062
+
+// PeekMessageA's removal flags.
+#define PM_NOREMOVE 0x0000
+#define PM_REMOVE 0x0001
+#define PM_NOYIELD 0x0002
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -299,6 +412,36 @@ BOOL WINAPI GetClientRect(HWND hWnd, LPRECT lpRect);
 HDC WINAPI BeginPaint(HWND hWnd, LPPAINTSTRUCT lpPaint);
 BOOL WINAPI EndPaint(HWND hWnd, const PAINTSTRUCT* lpPaint);
 int WINAPI FillRect(HDC hDC, const RECT* lprc, HBRUSH hbr);
+ATOM WINAPI RegisterClassExA(const WNDCLASSEXA* lpWndClass);
+BOOL WINAPI PeekMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax,
+                         UINT wRemoveMsg);
+HDC WINAPI GetDC(HWND hWnd);
+int WINAPI ReleaseDC(HWND hWnd, HDC hDC);
+DWORD WINAPI GetSysColor(int nIndex);
+HBRUSH WINAPI GetSysColorBrush(int nIndex);
+
+// user32's W forms: their texts are converted to the A forms' Windows-1250
+// (a character it lacks becomes '?') and the A forms do the work.
+HICON WINAPI LoadIconW(HINSTANCE hInstance, LPCWSTR lpIconName);
+HCURSOR WINAPI LoadCursorW(HINSTANCE hInstance, LPCWSTR lpCursorName);
+ATOM WINAPI RegisterClassW(const WNDCLASSW* lpWndClass);
+ATOM WINAPI RegisterClassExW(const WNDCLASSEXW* lpWndClass);
+BOOL WINAPI UnregisterClassW(LPCWSTR lpClassName, HINSTANCE hInstance);
+HWND WINAPI CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName, LPCWSTR lpWindowName,
+                            DWORD dwStyle, int X, int Y, int nWidth, int nHeight, HWND hWndParent,
+                            HMENU hMenu, HINSTANCE hInstance, LPVOID lpParam);
+int WINAPI MessageBoxW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType);
+BOOL WINAPI GetMessageW(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax);
+BOOL WINAPI PeekMessageW(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax,
+                         UINT wRemoveMsg);
+LRESULT WINAPI DispatchMessageW(const MSG* lpMsg);
+BOOL WINAPI PostMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
+LRESULT WINAPI SendMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
+LRESULT WINAPI DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
+
+// kernel32: the layer's clock (virtual in a headless scripted run).
+void WINAPI Sleep(DWORD dwMilliseconds);
+DWORD WINAPI GetTickCount(void);
 
 // gdi32
 HGDIOBJ WINAPI GetStockObject(int i);
@@ -314,12 +457,29 @@ BOOL WINAPI PolyBezier(HDC hdc, const POINT* apt, DWORD cpt);
 BOOL WINAPI StrokeAndFillPath(HDC hdc);
 int WINAPI SetPolyFillMode(HDC hdc, int mode);
 int WINAPI GetPolyFillMode(HDC hdc);
+BOOL WINAPI Polyline(HDC hdc, const POINT* apt, int cpt);
+BOOL WINAPI PolylineTo(HDC hdc, const POINT* apt, DWORD cpt);
+BOOL WINAPI Polygon(HDC hdc, const POINT* apt, int cpt);
+BOOL WINAPI PolyBezierTo(HDC hdc, const POINT* apt, DWORD cpt);
+BOOL WINAPI CloseFigure(HDC hdc);
+BOOL WINAPI Rectangle(HDC hdc, int left, int top, int right, int bottom);
+BOOL WINAPI Ellipse(HDC hdc, int left, int top, int right, int bottom);
+HDC WINAPI CreateCompatibleDC(HDC hdc);
+HBITMAP WINAPI CreateCompatibleBitmap(HDC hdc, int cx, int cy);
+BOOL WINAPI DeleteDC(HDC hdc);
+BOOL WINAPI BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, int y1, DWORD rop);
 
 #ifdef __cplusplus
 }
 #endif
 
-// The programs define WinMain; our layer's start-up calls it.
+// The programs define WinMain, in C or C++; our layer's start-up calls it.
+#ifdef __cplusplus
+extern "C" {
+#endif
 int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, int nShowCmd);
+#ifdef __cplusplus
+}
+#endif
 
 #endif

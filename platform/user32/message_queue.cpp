@@ -128,6 +128,52 @@ bool nextMessage(MSG& msg, WindowFilter filter) {
     }
 }
 
+// PeekMessageA's look: what GetMessageA would hand out now, without
+// waiting for it; with `remove` false the message stays where it was.
+bool peekMessage(MSG& msg, WindowFilter filter, bool remove) {
+    Desktop& state = desktop();
+    pumpBackendEvents();
+    Pace pace = state.pace ? state.pace(false) : Pace{};
+    pumpBackendEvents();
+    const auto posted = std::find_if(state.posted.begin(), state.posted.end(),
+                                     [&](const MSG& m) { return filter.matches(m.hwnd); });
+    if (posted != state.posted.end()) {
+        msg = *posted;
+        if (remove) {
+            state.posted.erase(posted);
+            trackKeys(msg);
+        }
+        return true;
+    }
+    if (state.quitPosted) {
+        if (remove) state.quitPosted = false;
+        fill(msg, nullptr, WM_QUIT, static_cast<WPARAM>(state.quitCode), 0);
+        return true;
+    }
+    if (Window* window = windowToPaint(filter)) {
+        fill(msg, window->handle, WM_PAINT, 0, 0);
+        return true;
+    }
+    const std::int64_t now = state.backend->now();
+    if (pace.timers) {
+        if (Timer* timer = elapsedTimer(now, filter)) {
+            fill(msg, timer->window, WM_TIMER, timer->id,
+                 reinterpret_cast<LPARAM>(timer->procedure));
+            if (remove) {
+                timer->due += timer->interval;
+                if (timer->due <= now) timer->due = now + timer->interval;
+                ++state.timerMessages;
+            }
+            return true;
+        }
+    }
+    // Nothing now and nothing to wait for: a scripted session may go on.
+    const std::int64_t deadline =
+        std::min(pace.timers ? nextTimerDue() : INT64_MAX, pace.waitLimit);
+    if (deadline == INT64_MAX && pace.askWhenIdle && state.pace) state.pace(true);
+    return false;
+}
+
 }  // namespace
 
 }  // namespace platform
@@ -207,4 +253,19 @@ void WINAPI PostQuitMessage(int nExitCode) {
     call.integer(nExitCode);
     desktop().quitPosted = true;
     desktop().quitCode = nExitCode;
+}
+
+BOOL WINAPI PeekMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax,
+                         UINT wRemoveMsg) {
+    trace::Call call("PeekMessageA");
+    call.raw(lpMsg ? "&MSG" : "NULL")
+        .handle(hWnd)
+        .integer(wMsgFilterMin)
+        .integer(wMsgFilterMax)
+        .hex(wRemoveMsg);
+    const WindowFilter filter{hWnd};
+    if (failing(Operation::PeekMessageA) || !lpMsg ||
+        (hWnd && !filter.threadOnly() && !findWindow(hWnd)))
+        return call.result(FALSE);
+    return call.result(peekMessage(*lpMsg, filter, (wRemoveMsg & PM_REMOVE) != 0) ? TRUE : FALSE);
 }

@@ -36,10 +36,12 @@
 #include "user32/desktop.h"
 
 // The programs' own entry points, renamed when they are built into the test.
+extern "C" {
 int WINAPI gridspinWinMain(HINSTANCE, HINSTANCE, LPSTR, int);
 int WINAPI meshtiltWinMain(HINSTANCE, HINSTANCE, LPSTR, int);
 int WINAPI wavetiltWinMain(HINSTANCE, HINSTANCE, LPSTR, int);
 int WINAPI cloverspinWinMain(HINSTANCE, HINSTANCE, LPSTR, int);
+}
 
 namespace {
 

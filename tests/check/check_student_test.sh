@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# One row of the students' table: the checker's exit code, the text it must
+# print, and for a program that differs the report folder's pictures and
+# page.
+#
+#   check_student_test.sh SOURCE_DIR BUILD_DIR EXERCISE SOURCE CODE EXPECTED
+set -uo pipefail
+top=$1 build=$2 exercise=$3 source=$4 code=$5 expected=$6
+report=$(mktemp -d)
+trap 'rm -rf "$report"' EXIT
+export TRANSFORM_CHECK_PROGRAMS=$build/programs
+export PKG_CONFIG_PATH=$build/sdk/tree/lib/pkgconfig
+output=$(python3 "$top/tools/check/transform_check.py" --report "$report/r" "$exercise" "$source")
+status=$?
+echo "$output"
+failed=0
+if [[ $status != "$code" ]]; then
+  echo "FAIL: exit code $status, expected $code"
+  failed=1
+fi
+expected=$(printf '%b' "$expected")
+if [[ $output != *"$expected"* ]]; then
+  printf 'FAIL: the output lacks:\n%s\n' "$expected"
+  failed=1
+fi
+if [[ $code == 1 ]]; then
+  for file in index.html 784x561-student.png 784x561-reference.png 784x561-diff.png; do
+    alt=${file/784x561/584x561}
+    [[ -s $report/r/$file || -s $report/r/$alt ]] || { echo "FAIL: the report lacks $file"; failed=1; }
+  done
+fi
+exit $failed

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# The installed SDK builds a C and a C++ program through its pkg-config
+# file, and both run headless on the virtual clock: the C one's frame is
+# its memory device context's picture, the C++ one loops on PeekMessage and
+# Sleep for five ticks.
+#
+#   sdk_install_test.sh BUILD_DIR SOURCE_DIR
+set -euo pipefail
+build=$1
+here=$2/tests/check/sdk
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+cmake --install "$build" --prefix "$scratch/prefix" >/dev/null
+libdir=$(find "$scratch/prefix" -name transform-exercises-sdk.pc -printf '%h\n' | head -1)
+export PKG_CONFIG_PATH=$libdir
+flags=$(pkg-config --cflags --libs transform-exercises-sdk)
+[[ $flags == *-ffp-contract=off* ]] || { echo "the flags lack -ffp-contract=off: $flags"; exit 1; }
+cc -std=c11 -Wall -Wextra -Wpedantic -Werror "$here/student.c" -o "$scratch/c-student" $flags
+c++ -std=c++20 -Wall -Wextra -Wpedantic -Werror "$here/student.cpp" -o "$scratch/cpp-student" $flags
+export PLATFORM_BACKEND=headless
+PLATFORM_SCRIPT="capture $scratch/c.png" "$scratch/c-student"
+[[ -s $scratch/c.png ]] || { echo "the C program's frame was not captured"; exit 1; }
+PLATFORM_SCRIPT="ticks 5" "$scratch/cpp-student"
+# winapi.h on its own is C11.
+echo '#include <winapi.h>' | cc -std=c11 -Wall -Wextra -Wpedantic -Werror -fsyntax-only -x c - \
+  -I"$scratch/prefix/include/transform-exercises-sdk"
+echo "both programs built and ran"
