@@ -52,7 +52,11 @@ void reportError(std::string_view line) {
 }
 
 void reportMessageBox(std::string_view caption, std::string_view text) {
-    writeLine(std::string(caption) + ": " + std::string(text) + "\n");
+    std::string line(caption);
+    line += ": ";
+    line += text;
+    line += '\n';
+    writeLine(line);
 }
 
 void setStatusLineOpen(bool open) {

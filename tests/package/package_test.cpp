@@ -134,9 +134,10 @@ TEST_F(Installing, CmakeInstallPutsProgramsEntriesAndIconsInThePrefix) {
     int files = 0;
     for (const auto& entry : fs::recursive_directory_iterator(prefix))
         if (entry.is_regular_file()) ++files;
-    // The programs, their entries, icons and manual pages, and the
-    // copyright file.
-    EXPECT_EQ(files, 4 + 4 + 4 * 4 + 4 + 1);
+    // The programs, their entries, icons and manual pages, the copyright
+    // file, and the SDK for students' programs: two headers, three
+    // libraries, the pkg-config and CMake package files and the checker.
+    EXPECT_EQ(files, 4 + 4 + 4 * 4 + 4 + 1 + 2 + 3 + 2 + 1);
 }
 
 // Each manual page renders without a warning and names every setting and
