@@ -109,6 +109,18 @@
   };
   enable(false);
 
+  // Standard error is the page's list of error lines, not a terminal (so
+  // that no progress line is drawn there): bytes of UTF-8 up to each newline.
+  let errorBytes = [];
+  function errorByte(byte) {
+    if (byte === null || byte === 10) {
+      if (errorBytes.length) errorLine(new TextDecoder().decode(new Uint8Array(errorBytes)));
+      errorBytes = [];
+    } else {
+      errorBytes.push(byte);
+    }
+  }
+
   function errorLine(text) {
     console.error(text);
     const line = document.createElement('div');
@@ -121,6 +133,7 @@
     thisProgram: program,
     print: (text) => console.log(text),
     printErr: errorLine,
+    stderr: errorByte,
     onExit: (code) => page.ended(code),
     onAbort: (what) => { errorLine(program + ': stopped: ' + what); page.ended('abort'); },
   });

@@ -19,3 +19,11 @@ Module['preRun'].push(function () {
     });
   }
 });
+
+// A program's main that has waited (ASYNCIFY) returns long after callMain
+// did, to nobody: its result is handed to exit() here, as natively, so that
+// the runtime ends and Module.onExit hears the code.
+Module['postRun'] = Module['postRun'] || [];
+Module['postRun'].push(function () {
+  if (Asyncify.currData) Asyncify.whenDone().then(function (code) { exit(code); });
+});
