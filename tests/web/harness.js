@@ -4,30 +4,34 @@
 // build's frames to hold it to.
 'use strict';
 const fs = require('fs');
-const http = require('http');
 const os = require('os');
 const path = require('path');
-const { execFileSync } = require('child_process');
+const { spawnSync } = require('child_process');
 const puppeteer = require('puppeteer-core');
 const { readPng } = require('./png.js');
+const { serve } = require('../../web/serve.js');
 
-const types = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript',
-  '.wasm': 'application/wasm', '.css': 'text/css', '.gif': 'image/gif' };
+// The builds: the browser build (its site/ and node/) and the native
+// release build, from the environment CTest gives, or this checkout's.
+const checkout = path.resolve(__dirname, '..', '..');
+const builds = {
+  web: process.env.WEB_BUILD || path.join(checkout, 'build', 'web'),
+  native: process.env.NATIVE_BUILD || path.join(checkout, 'build', 'release'),
+};
+builds.site = path.join(builds.web, 'site');
+for (const program of ['gridspin', 'cloverspin']) {
+  const binary = path.join(builds.native, 'programs', program);
+  if (!fs.existsSync(binary))
+    throw new Error(`${binary} is missing: build the native release build first (cmake --build --preset release)`);
+}
 
-// The site's files on 127.0.0.1, a free port.
-function serve(root) {
-  const server = http.createServer((request, response) => {
-    const name = decodeURIComponent(new URL(request.url, 'http://x').pathname);
-    const file = path.join(root, name === '/' ? 'index.html' : name);
-    if (!file.startsWith(root) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
-      response.writeHead(404).end();
-      return;
-    }
-    response.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
-    fs.createReadStream(file).pipe(response);
-  });
-  return new Promise((resolve) => server.listen(0, '127.0.0.1', () =>
-    resolve({ url: `http://127.0.0.1:${server.address().port}/`, close: () => server.close() })));
+const programs = ['gridspin', 'meshtilt', 'wavetilt', 'cloverspin'];
+
+// A folder of its own for a test's files, removed when the process ends.
+function scratchFolder() {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'web-test-'));
+  process.on('exit', () => fs.rmSync(folder, { recursive: true, force: true }));
+  return folder;
 }
 
 // Chromium from CHROMIUM, or found on PATH; never downloaded.
@@ -96,21 +100,46 @@ async function readCanvas(page) {
   return { width, height, rgb };
 }
 
-// The native release build's run of `program` with `environment`.
-function runNative(native, program, environment, options = {}) {
-  const env = { ...process.env, PLATFORM_BACKEND: 'headless', ...environment };
-  for (const name of Object.keys(env)) if (name.startsWith('PLATFORM_') && !(name in environment) &&
-    name !== 'PLATFORM_BACKEND') delete env[name];
-  return execFileSync(path.join(native, 'programs', program), [], { env, ...options });
+// A run of `command` with only the PLATFORM_ settings given (headless
+// unless they say otherwise): { status, stdout, stderr }.
+function runWith(command, args, settings) {
+  const env = {};
+  for (const [name, value] of Object.entries(process.env))
+    if (!name.startsWith('PLATFORM_')) env[name] = value;
+  Object.assign(env, { PLATFORM_BACKEND: 'headless' }, settings);
+  const run = spawnSync(command, args, { env, encoding: 'utf8', timeout: 120000 });
+  if (run.error) throw run.error;
+  return run;
 }
 
-// The native frame after `ticks` ticks, at `client` (WxH) or the default.
-function nativeFrame(native, program, ticks, client, folder) {
-  const file = path.join(folder, `${program}-${ticks}-${client || 'default'}.png`);
-  const environment = { PLATFORM_SCRIPT: `ticks ${ticks}; capture ${file}` };
-  if (client) environment.PLATFORM_CLIENT = client;
-  runNative(native, program, environment, { stdio: 'ignore' });
+const runNative = (program, settings) =>
+  runWith(path.join(builds.native, 'programs', program), [], settings);
+
+// The frame a run makes after `ticks` ticks, at `client` (WxH) or the
+// program's default size, written and read back as a PNG.
+function frameOf(run, program, ticks, client, folder) {
+  const file = path.join(folder, `${program}-${ticks}-${client || 'default'}-${run.name}.png`);
+  const settings = { PLATFORM_SCRIPT: `ticks ${ticks}; capture ${file}` };
+  if (client) settings.PLATFORM_CLIENT = client;
+  const result = run(program, settings);
+  if (result.status !== 0) throw new Error(`${program} ended with ${result.status}: ${result.stderr}`);
   return readPng(file);
 }
 
-module.exports = { serve, launch, openProgram, waitForExit, readCanvas, runNative, nativeFrame };
+const nativeFrame = (program, ticks, client, folder) => frameOf(runNative, program, ticks, client, folder);
+
+// The window's caption, as the native trace has it (Windows-1250 bytes as
+// \xNN), in UTF-8.
+function nativeCaption(program) {
+  const folder = scratchFolder();
+  const trace = path.join(folder, 'trace.txt');
+  runNative(program, { PLATFORM_SCRIPT: 'ticks 0', PLATFORM_TRACE: trace });
+  const line = fs.readFileSync(trace, 'latin1').split('\n').find((l) => l.startsWith('CreateWindowExA('));
+  const quoted = line.match(/"((?:[^"\\]|\\x[0-9A-F]{2})*)"/g)[1].slice(1, -1);
+  const bytes = Buffer.from(quoted.replace(/\\x([0-9A-F]{2})/g, (_, hex) =>
+    String.fromCharCode(parseInt(hex, 16))), 'latin1');
+  return new TextDecoder('windows-1250').decode(bytes);
+}
+
+module.exports = { builds, programs, scratchFolder, serve, launch, openProgram, waitForExit,
+  readCanvas, runWith, runNative, frameOf, nativeFrame, nativeCaption };
