@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "backend/user_actions.h"
+#include "core/error_line.h"
+#include "core/trace_state.h"
 
 // The page's side of the seam, in web/page.js; Module.page is null where
 // there is no page.
@@ -70,6 +72,25 @@ constexpr BackendEvent::Kind kPageKinds[] = {
     BackendEvent::Kind::Restored, BackendEvent::Kind::Maximized, BackendEvent::Kind::Exposed,
 };
 
+// A trace written to the console (a device, written directly) goes out
+// before every wait, so that it shows as the program runs; the layer
+// otherwise writes it in blocks of a megabyte.
+void flushConsoleTrace() {
+    trace::TraceState& state = trace::traceState();
+    if (!state.file || state.used == 0 || *state.file->temporaryName() != '\0') return;
+    std::string error;
+    state.busy = 1;
+    const bool written = state.file->write(state.buffer.get(), state.used, error);
+    state.used = 0;
+    state.busy = 0;
+    if (!written) {
+        state.active = false;
+        state.file->abandon();
+        state.file.reset();
+        exitWithError(ExitCode::Failed, state.source + ": " + error);
+    }
+}
+
 // Framebuffer pixels (0x00RRGGBB) as the canvas takes them: bytes R, G, B,
 // A in memory, a little-endian 0xAABBGGRR.
 inline std::uint32_t rgbaFromPixel(raster::Pixel pixel) {
@@ -89,11 +110,34 @@ class WebBackend final : public Backend, public UserActions {
             if (pollEvent(event)) return true;
             const std::int64_t time = now();
             if (deadline != INT64_MAX && time >= deadline) return false;
+            flushConsoleTrace();
             web_wait(deadline == INT64_MAX ? -1.0 : static_cast<double>(deadline - time));
         }
     }
 
     bool pollEvent(BackendEvent& event) override {
+        if (!takeEvent(event)) return false;
+        // The page shows the state the window is given (its canvas hidden
+        // while minimised), whoever asked for it.
+        switch (event.kind) {
+            case BackendEvent::Kind::Minimized:
+                web_set_state(static_cast<int>(WindowState::Minimized), 0, 0);
+                break;
+            case BackendEvent::Kind::Restored:
+                web_set_state(static_cast<int>(WindowState::Normal), event.size.width,
+                              event.size.height);
+                break;
+            case BackendEvent::Kind::Maximized:
+                web_set_state(static_cast<int>(WindowState::Maximized), event.size.width,
+                              event.size.height);
+                break;
+            default:
+                break;
+        }
+        return true;
+    }
+
+    bool takeEvent(BackendEvent& event) {
         if (!queued_.empty()) {
             event = std::move(queued_.front());
             queued_.pop_front();
@@ -142,6 +186,7 @@ class WebBackend final : public Backend, public UserActions {
 
     void messageBox(const std::string& caption, const std::string& text,
                     std::uint32_t type) override {
+        flushConsoleTrace();
         web_message_box(caption.c_str(), text.c_str(), type);
     }
 
