@@ -42,8 +42,9 @@ module.exports = { serve };
 
 if (require.main === module) {
   const root = process.argv[2] || path.join(__dirname, '..', 'build', 'web', 'site');
+  const page = process.argv[3] || '';
   serve(root).then((site) => {
-    console.log(`The four programs are at ${site.url} (Ctrl-C stops the server)`);
+    console.log(`Open ${site.url}${page} in a browser (Ctrl-C stops the server)`);
   }, (error) => {
     console.error(`serve.js: ${error.message}`);
     process.exit(1);
