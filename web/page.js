@@ -33,6 +33,10 @@
     events: [],
     wake: null,
     presented: 0,
+    firstFrameAt: null,  // performance.now() of the first present
+    putTime: 0,  // milliseconds spent putting frames into the canvas
+    busy: 0,  // milliseconds the program ran between its waits
+    resumedAt: performance.now(),
     exitCode: null,
     push(kind, width = 0, height = 0) {
       page.events.push({ kind, width, height });
@@ -65,9 +69,11 @@
         canvas.height = frameHeight;
         fitCanvas();
       }
+      const started = performance.now();
       const pixels = new Uint8ClampedArray(bytes.buffer, bytes.byteOffset, bytes.length);
       context.putImageData(new ImageData(pixels, width, height), x, y);
-      page.presented++;
+      if (!page.presented++) page.firstFrameAt = performance.now();
+      page.putTime += performance.now() - started;
     },
     messageBox(caption, text, type, answered) {
       const dialog = $('dialog');

@@ -39,12 +39,15 @@ EM_JS(int, web_take_event, (int* out), {
 });
 // Returns to the page until `ms` have passed (for ever when negative) or
 // the page has an event.
+// The page counts the time the program runs between waits (page.busy).
 EM_JS(void, web_wait, (double ms), {
     Asyncify.handleSleep(function(wakeUp) {
         var page = Module.page;
-        if (page.events.length) { setTimeout(wakeUp, 0); return; }
-        var timer = ms >= 0 ? setTimeout(function() { page.wake = null; wakeUp(); }, ms) : null;
-        page.wake = function() { if (timer !== null) clearTimeout(timer); page.wake = null; wakeUp(); };
+        page.busy += performance.now() - page.resumedAt;
+        function resume() { page.wake = null; page.resumedAt = performance.now(); wakeUp(); }
+        if (page.events.length) { setTimeout(resume, 0); return; }
+        var timer = ms >= 0 ? setTimeout(resume, ms) : null;
+        page.wake = function() { if (timer !== null) clearTimeout(timer); resume(); };
     });
 });
 EM_JS(void, web_message_box, (const char* caption, const char* text, unsigned type), {
