@@ -16,7 +16,13 @@ namespace platform {
 std::unique_ptr<Backend> chooseBackend(const Settings& settings, std::string& error) {
     using Choice = Settings::BackendChoice;
 #ifdef __EMSCRIPTEN__
-    // In the browser the page is the window; under Node there is none.
+    // In the browser the page is the window; under Node there is none. A
+    // headless run in a page without a script would sleep on the real clock
+    // by keeping the page busy, so it is not started.
+    if (settings.backend == Choice::Headless && !settings.script && inWebPage()) {
+        error = "PLATFORM_BACKEND: headless: in a page only with a PLATFORM_SCRIPT";
+        return nullptr;
+    }
     if (settings.backend != Choice::Headless) {
         if (auto page = createWebBackend(!settings.captureDir.empty(), error)) return page;
         if (!error.empty()) return nullptr;

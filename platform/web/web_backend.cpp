@@ -234,8 +234,12 @@ class WebBackend final : public Backend, public UserActions {
 
 }  // namespace
 
+bool inWebPage() {
+    return web_has_page() != 0;
+}
+
 std::unique_ptr<Backend> createWebBackend(bool captureFolderAsked, std::string& error) {
-    if (!web_has_page()) return nullptr;
+    if (!inWebPage()) return nullptr;
     if (captureFolderAsked) {
         error = "PLATFORM_CAPTURE: a folder of frames cannot be written from a page; a capture "
                 "step offers its PNG as a download";

@@ -15,6 +15,9 @@
 
 namespace platform {
 
+// True in a page, false under Node.
+bool inWebPage();
+
 // The page's backend, or null where there is no page (under Node). Null
 // with `error` set when a setting cannot be used in a page.
 std::unique_ptr<Backend> createWebBackend(bool captureFolderAsked, std::string& error);

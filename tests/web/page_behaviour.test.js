@@ -120,10 +120,11 @@ describe('the page of a program', () => {
     }
   });
 
-  it('refuses what a page cannot write, in one line each', async () => {
+  it('refuses what a page cannot do, in one line each', async () => {
     for (const [settings, line] of [
       [{ PLATFORM_RECORD: 'run.gif' }, /^gridspin: PLATFORM_RECORD: recordings are not made in the browser/],
       [{ PLATFORM_CAPTURE: 'frames' }, /^gridspin: PLATFORM_CAPTURE: a folder of frames cannot be written from a page/],
+      [{ PLATFORM_BACKEND: 'headless' }, /^gridspin: PLATFORM_BACKEND: headless: in a page only with a PLATFORM_SCRIPT$/],
     ]) {
       const { page } = await open('gridspin', settings);
       assert.strictEqual(await h.waitForExit(page), 2);
