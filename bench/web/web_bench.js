@@ -107,14 +107,15 @@ const gzipped = (file) => zlib.gzipSync(fs.readFileSync(file), { level: 9 }).len
   }
   const f = (value, digits = 2) => value.toFixed(digits);
   console.log(`${TICKS} ticks; ${SECONDS} s of real time for the main thread`);
-  console.log('| program | native ms/tick | wasm in the page ms/tick | ratio | wasm under Node ms/tick | ' +
-    'page main thread ms/tick (of which the canvas put) | main thread while animating | ' +
-    'wasm + js gzipped | first frame after load (after navigation start) |');
-  console.log('|---|---|---|---|---|---|---|---|---|');
+  console.log('| program | native | wasm under Node | ratio | in the page, real time (of which the put) | ratio | ' +
+    'page main thread, back to back | main thread while animating | wasm + js gzipped | ' +
+    'first frame after load (after navigation start) |');
+  console.log('|---|---|---|---|---|---|---|---|---|---|');
   for (const r of rows)
-    console.log(`| ${r.program} | ${f(r.native, 3)} | ${f(r.inPage, 3)} | ${f(r.inPage / r.native)} | ` +
-      `${f(r.node, 3)} | ${f(r.page, 3)} (${f(r.put, 3)}) | ${f(r.thread)} % | ` +
-      `${f(r.wasm, 1)} + ${f(r.js, 1)} = ${f(r.wasm + r.js, 1)} KB | ${f(r.sinceLoad, 0)} ms (${f(r.sinceStart, 0)} ms) |`);
+    console.log(`| ${r.program} | ${f(r.native, 3)} ms | ${f(r.node, 3)} ms | ${f(r.node / r.native)} | ` +
+      `${f(r.inPage, 3)} ms (${f(r.put, 3)} ms) | ${f(r.inPage / r.native)} | ${f(r.page, 3)} ms | ` +
+      `${f(r.thread)} % | ${f(r.wasm, 1)} + ${f(r.js, 1)} = ${f(r.wasm + r.js, 1)} KB | ` +
+      `${f(r.sinceLoad, 0)} ms (${f(r.sinceStart, 0)} ms) |`);
 })().catch((error) => {
   console.error(error);
   process.exit(1);
