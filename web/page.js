@@ -144,5 +144,11 @@
     onAbort: (what) => { errorLine(program + ': stopped: ' + what); page.ended('abort'); },
   });
   window.platformPage = page;
+  // A program that ends (exit) while resuming from a wait ends by throwing
+  // emscripten's ExitStatus through the page's timer: the end is shown
+  // already, so it is no error of the page.
+  const isExit = (value) => value && value.name === 'ExitStatus';
+  window.addEventListener('error', (event) => { if (isExit(event.error)) event.preventDefault(); });
+  window.addEventListener('unhandledrejection', (event) => { if (isExit(event.reason)) event.preventDefault(); });
   setStatus(program + ' is starting');
 })();

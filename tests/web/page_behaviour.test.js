@@ -23,6 +23,7 @@ async function open(program, settings, options = {}) {
   const lines = [];
   const page = await h.openProgram(browser, site, program, settings,
     { ...options, onConsole: (text) => lines.push(text) });
+  page.on('pageerror', (error) => lines.push(`page error: ${error.message}`));
   return { page, lines };
 }
 const text = (page, id) => page.$eval(`#${id}`, (element) => element.textContent);
@@ -120,15 +121,20 @@ describe('the page of a program', () => {
     }
   });
 
-  it('refuses what a page cannot do, in one line each', async () => {
+  it('ends in one line, as natively, on what a page cannot do', async () => {
     for (const [settings, line] of [
       [{ PLATFORM_RECORD: 'run.gif' }, /^gridspin: PLATFORM_RECORD: recordings are not made in the browser/],
       [{ PLATFORM_CAPTURE: 'frames' }, /^gridspin: PLATFORM_CAPTURE: a folder of frames cannot be written from a page/],
       [{ PLATFORM_BACKEND: 'headless' }, /^gridspin: PLATFORM_BACKEND: headless: in a page only with a PLATFORM_SCRIPT$/],
+      // A step failing after the program has waited ends it from inside
+      // the page's timer.
+      [{ PLATFORM_SCRIPT: 'ticks 2; capture /no/such/x.png' },
+        /^gridspin: PLATFORM_SCRIPT: capture: \/no\/such\/x.png: No such file or directory$/],
     ]) {
-      const { page } = await open('gridspin', settings);
+      const { page, lines } = await open('gridspin', settings);
       assert.strictEqual(await h.waitForExit(page), 2);
       assert.match(await text(page, 'errors'), line);
+      assert.deepStrictEqual(lines.filter((l) => l.startsWith('page error')), []);
       await page.close();
     }
   });
