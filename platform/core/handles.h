@@ -28,7 +28,8 @@ Handle makeHandle(HandleKind kind, std::uint32_t index) {
 }
 
 inline HandleKind handleKind(const void* handle) {
-    const auto value = reinterpret_cast<std::uintptr_t>(handle);
+    // Widened first: on a 32-bit target a shift by 32 would be undefined.
+    const auto value = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(handle));
     if (value >> 32) return HandleKind::None;
     return static_cast<HandleKind>(static_cast<std::uint32_t>(value) >> kHandleKindShift);
 }

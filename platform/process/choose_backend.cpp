@@ -5,7 +5,11 @@
 #include "process/choose_backend.h"
 
 #include "headless/headless_backend.h"
+#ifdef __EMSCRIPTEN__
+#include "web/web_backend.h"
+#else
 #include "sdl2/sdl2_backend.h"
+#endif
 
 namespace platform {
 
@@ -13,6 +17,23 @@ std::unique_ptr<Backend> chooseBackend(const Settings& settings, std::string& er
                                        bool& headless) {
     headless = false;
     using Choice = Settings::BackendChoice;
+#ifdef __EMSCRIPTEN__
+    // In the browser the page is the window; under Node there is none. A
+    // headless run in a page without a script would sleep on the real clock
+    // by keeping the page busy, so it is not started.
+    if (settings.backend == Choice::Headless && !settings.script && inWebPage()) {
+        error = "PLATFORM_BACKEND: headless: in a page only with a PLATFORM_SCRIPT";
+        return nullptr;
+    }
+    if (settings.backend != Choice::Headless) {
+        if (auto page = createWebBackend(!settings.captureDir.empty(), error)) return page;
+        if (!error.empty()) return nullptr;
+        if (settings.backend == Choice::Window) {
+            error = "PLATFORM_BACKEND: window: no page to show the window in";
+            return nullptr;
+        }
+    }
+#else
     // By default a reachable display gets the window; only when the window
     // was asked for by name is an unreachable one an error.
     if (settings.backend != Choice::Headless) {
@@ -23,6 +44,7 @@ std::unique_ptr<Backend> chooseBackend(const Settings& settings, std::string& er
             return nullptr;
         }
     }
+#endif
     // A scripted session runs on a virtual clock: what it does depends only
     // on the script, never on how fast the machine is. A window's session
     // cannot: the window system keeps real time.

@@ -23,7 +23,8 @@ declare -A may=(
   [session]="user32 gdi32 capture backend core raster include"
   [headless]="backend core raster include"
   [sdl2]="backend core raster include"
-  [process]="session user32 gdi32 capture headless sdl2 backend core raster include"
+  [web]="capture backend core raster include"
+  [process]="session user32 gdi32 capture headless sdl2 web backend core raster include"
 )
 
 failures=0

@@ -1,0 +1,122 @@
+// The browser build's costs, per program, beside the native build's (not a
+// test: figures to read). Run by bench/web/run, which builds what it needs.
+//
+//   tick: the CPU time of one tick (its timer message, paint and present)
+//         natively and in WebAssembly under Node, both headless, from runs of
+//         N ticks less a run of none (the best of three); in the page, the
+//         time the program runs between its waits, per tick, while animating
+//         in real time (converting the changed box for the canvas and
+//         putting it included), and the main thread's whole busy time per
+//         tick over a scripted session of N ticks on virtual time (the
+//         browser's own work as well).
+//   thread: the page's main thread's busy time while animating in real time,
+//         as a share of one core.
+//   size: the program's .wasm and .js, gzipped (-9).
+//   first frame: from the page's load event (and from navigation start) to
+//         its first present.
+'use strict';
+const fs = require('fs');
+const path = require('path');
+const zlib = require('zlib');
+const { spawnSync } = require('child_process');
+const h = require('../../tests/web/harness.js');
+
+const TICKS = Number(process.env.BENCH_TICKS || 2000);
+const SECONDS = Number(process.env.BENCH_SECONDS || 10);
+
+// The CPU seconds (user and system) of a headless run of `ticks` ticks, as
+// the kernel counts them for the child (getrusage, through Python).
+function cpuSeconds(command, args, ticks) {
+  const measure = 'import resource, subprocess, sys\n' +
+    'subprocess.run(sys.argv[1:], check=True, stdout=subprocess.DEVNULL)\n' +
+    'u = resource.getrusage(resource.RUSAGE_CHILDREN)\n' +
+    'print(u.ru_utime + u.ru_stime)\n';
+  const run = spawnSync('python3', ['-c', measure, command, ...args], {
+    encoding: 'utf8',
+    env: { ...process.env, PLATFORM_BACKEND: 'headless', PLATFORM_SCRIPT: `ticks ${ticks}` },
+  });
+  if (run.status !== 0) throw new Error(`${command}: ${run.stderr}`);
+  return Number(run.stdout.trim());
+}
+
+// Per tick, in milliseconds: the best of three differences, so that
+// start-up and the machine's other load count as little as they can.
+function perTick(command, args) {
+  let best = Infinity;
+  for (let round = 0; round < 3; ++round)
+    best = Math.min(best, (cpuSeconds(command, args, TICKS) - cpuSeconds(command, args, 0)) / TICKS);
+  return best * 1000;
+}
+
+// The page's main thread: busy milliseconds per tick on virtual time.
+async function pageTick(browser, site, program) {
+  const page = await browser.newPage();
+  await page.goto(`${site.url}${program}.html?PLATFORM_SCRIPT=ticks+5`);
+  await h.waitForExit(page);
+  await page.close();
+  const run = await h.openProgram(browser, site, program, { PLATFORM_SCRIPT: `ticks ${TICKS}` }, { fast: true });
+  const before = await run.metrics();
+  await h.waitForExit(run, 300000);
+  const after = await run.metrics();
+  await run.close();
+  return ((after.TaskDuration - before.TaskDuration) * 1000) / TICKS;
+}
+
+async function pageLoad(browser, site, program) {
+  const page = await browser.newPage();
+  await page.goto(`${site.url}${program}.html`, { waitUntil: 'load' });
+  await page.waitForFunction(() => window.platformPage.firstFrameAt !== null, { timeout: 20000 });
+  const times = await page.evaluate(() => {
+    const navigation = performance.getEntriesByType('navigation')[0];
+    return { load: navigation.loadEventStart, first: window.platformPage.firstFrameAt };
+  });
+  const counters = () => page.evaluate(() => [window.platformPage.presented,
+    window.platformPage.busy, window.platformPage.putTime]);
+  const before = await page.metrics();
+  const [presented, busy, put] = await counters();
+  await new Promise((resolve) => setTimeout(resolve, SECONDS * 1000));
+  const after = await page.metrics();
+  const [presentedAfter, busyAfter, putAfter] = await counters();
+  await page.close();
+  const thread = (after.TaskDuration - before.TaskDuration) / (after.Timestamp - before.Timestamp);
+  const ticks = presentedAfter - presented;
+  return { sinceLoad: times.first - times.load, sinceStart: times.first, thread: thread * 100,
+    inPage: (busyAfter - busy) / ticks, put: (putAfter - put) / ticks };
+}
+
+const gzipped = (file) => zlib.gzipSync(fs.readFileSync(file), { level: 9 }).length / 1024;
+
+(async () => {
+  const site = await h.serve(h.builds.site);
+  const browser = await h.launch();
+  const rows = [];
+  try {
+    for (const program of h.programs) {
+      const native = perTick(path.join(h.builds.native, 'programs', program), []);
+      const node = perTick(process.execPath, [path.join(h.builds.web, 'node', `${program}.js`)]);
+      const page = await pageTick(browser, site, program);
+      const load = await pageLoad(browser, site, program);
+      const wasm = gzipped(path.join(h.builds.site, `${program}.wasm`));
+      const js = gzipped(path.join(h.builds.site, `${program}.js`));
+      rows.push({ program, native, node, page, ...load, wasm, js });
+      console.error(`${program} done`);
+    }
+  } finally {
+    await browser.close();
+    await site.close();
+  }
+  const f = (value, digits = 2) => value.toFixed(digits);
+  console.log(`${TICKS} ticks; ${SECONDS} s of real time for the main thread`);
+  console.log('| program | native | wasm under Node | ratio | in the page, real time (of which the put) | ratio | ' +
+    'page main thread, back to back | main thread while animating | wasm + js gzipped | ' +
+    'first frame after load (after navigation start) |');
+  console.log('|---|---|---|---|---|---|---|---|---|---|');
+  for (const r of rows)
+    console.log(`| ${r.program} | ${f(r.native, 3)} ms | ${f(r.node, 3)} ms | ${f(r.node / r.native)} | ` +
+      `${f(r.inPage, 3)} ms (${f(r.put, 3)} ms) | ${f(r.inPage / r.native)} | ${f(r.page, 3)} ms | ` +
+      `${f(r.thread)} % | ${f(r.wasm, 1)} + ${f(r.js, 1)} = ${f(r.wasm + r.js, 1)} KB | ` +
+      `${f(r.sinceLoad, 0)} ms (${f(r.sinceStart, 0)} ms) |`);
+})().catch((error) => {
+  console.error(error);
+  process.exit(1);
+});

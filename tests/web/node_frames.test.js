@@ -1,0 +1,40 @@
+// The layer built for WebAssembly, run headless under Node, draws exactly
+// the native build's frames: the same float roundings, the same pixels.
+'use strict';
+const { describe, it } = require('node:test');
+const assert = require('node:assert');
+const path = require('path');
+const h = require('./harness.js');
+const { firstDifference } = require('./png.js');
+
+const folder = h.scratchFolder();
+const runNode = (program, settings) =>
+  h.runWith(process.execPath, [path.join(h.builds.web, 'node', `${program}.js`)], settings);
+
+describe('the headless layer under Node', () => {
+  for (const program of h.programs) {
+    it(`${program} draws the native frames at 0, 1, 7, 100 and 1000 ticks`, () => {
+      for (const ticks of [0, 1, 7, 100, 1000]) {
+        const native = h.nativeFrame(program, ticks, null, folder);
+        const wasm = h.frameOf(runNode, program, ticks, null, folder);
+        assert.strictEqual(firstDifference(native, wasm), null, `${program} after ${ticks} ticks`);
+      }
+    });
+  }
+
+  it('stops on a setting it cannot use with the native line and exit code', () => {
+    for (const settings of [{ PLATFORM_SHOW: 'sideways' }, { PLATFORM_CLIENT: '10x' },
+      { PLATFORM_SCRIPT: 'ticks many' }]) {
+      const native = h.runNative('meshtilt', settings);
+      const wasm = runNode('meshtilt', settings);
+      assert.strictEqual(wasm.status, native.status);
+      assert.strictEqual(wasm.stderr, native.stderr);
+    }
+  });
+
+  it('says in one line that it makes no recordings', () => {
+    const run = runNode('gridspin', { PLATFORM_RECORD: path.join(folder, 'run.gif'), PLATFORM_SCRIPT: 'ticks 1' });
+    assert.strictEqual(run.status, 2);
+    assert.match(run.stderr, /^gridspin: PLATFORM_RECORD: recordings are not made in the browser.*\n$/);
+  });
+});

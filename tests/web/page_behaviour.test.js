@@ -1,0 +1,170 @@
+// What the page does around the program: its clock, its controls (close,
+// size, minimise, restore), its dialogs, its settings from the address, the
+// trace on the console, captures as downloads, and how it scales the canvas.
+'use strict';
+const { describe, it, before, after } = require('node:test');
+const assert = require('node:assert');
+const h = require('./harness.js');
+const { decodePng, readPng, firstDifference } = require('./png.js');
+
+const folder = h.scratchFolder();
+let site, browser;
+before(async () => {
+  site = await h.serve(h.builds.site);
+  browser = await h.launch();
+});
+after(async () => {
+  await browser?.close();
+  await site?.close();
+});
+
+// A page whose console lines are collected.
+async function open(program, settings, options = {}) {
+  const lines = [];
+  const page = await h.openProgram(browser, site, program, settings,
+    { ...options, onConsole: (text) => lines.push(text) });
+  page.on('pageerror', (error) => lines.push(`page error: ${error.message}`));
+  return { page, lines };
+}
+const text = (page, id) => page.$eval(`#${id}`, (element) => element.textContent);
+const running = (page) => page.waitForFunction(() => window.platformPage.presented > 0, { timeout: 20000 });
+const timerTicks = (lines) => lines.filter((line) => /^WndProc\(0x100001, WM_TIMER,/.test(line)).length;
+
+describe('the page of a program', () => {
+  // Each tick of these programs is one paint and one present: the rate of
+  // presents is the rate of ticks.
+  for (const [program, perSecond] of [['gridspin', 10], ['wavetilt', 10], ['cloverspin', 20]]) {
+    it(`${program} ticks ${perSecond} times a second on the page's clock`, async () => {
+      const { page } = await open(program, {});
+      await running(page);
+      const presents = () => page.evaluate(() => [window.platformPage.presented, performance.now()]);
+      const [first, start] = await presents();
+      await new Promise((resolve) => setTimeout(resolve, 5000));
+      const [last, end] = await presents();
+      await page.close();
+      const rate = ((last - first) * 1000) / (end - start);
+      // The timer's grain and a shared machine: a generous margin.
+      assert.ok(Math.abs(rate - perSecond) <= perSecond * 0.2, `${rate.toFixed(2)} ticks a second`);
+    });
+  }
+
+  it('writes the trace to the console as the program runs', async () => {
+    const { page, lines } = await open('meshtilt', { PLATFORM_TRACE: 'console' });
+    await page.waitForFunction(() => window.platformPage.presented >= 3);
+    assert.ok(lines.some((line) => line.startsWith('CreateWindowExA(0x0, "Szkielet_WinAPI", ')));
+    assert.ok(timerTicks(lines) >= 2, 'the timer messages of a running program');
+    await page.close();
+  });
+
+  it('closes the window with its close button: the program ends with exit code 0, shown', async () => {
+    const { page, lines } = await open('meshtilt', { PLATFORM_TRACE: 'console' });
+    await running(page);
+    await page.click('#close');
+    assert.strictEqual(await h.waitForExit(page), 0);
+    assert.strictEqual(await text(page, 'status'), 'meshtilt ended with exit code 0');
+    assert.ok(lines.includes('WndProc(0x100001, WM_SYSCOMMAND, 0xF060, 0x0)'), 'SC_CLOSE reached the window');
+    assert.ok(lines.includes('# exit 0, 0 GDI objects left'));
+    assert.ok(await page.$eval('#close', (button) => button.disabled));
+    await page.close();
+  });
+
+  it('resizes, minimises and restores the window from its controls', async () => {
+    const { page, lines } = await open('meshtilt', { PLATFORM_TRACE: 'console' });
+    await running(page);
+    await page.$eval('#width', (input) => { input.value = '320'; });
+    await page.$eval('#height', (input) => { input.value = '240'; });
+    await page.click('#resize');
+    await page.waitForFunction(() => document.getElementById('canvas').width === 320 &&
+      document.getElementById('canvas').height === 240);
+    assert.ok(lines.includes('WndProc(0x100001, WM_SIZE, 0x0, 0xF00140)'), 'WM_SIZE 320 x 240');
+
+    await page.click('#minimize');
+    await page.waitForFunction(() => document.getElementById('window').dataset.state === 'minimized');
+    assert.ok(lines.includes('WndProc(0x100001, WM_SIZE, 0x1, 0x0)'), 'WM_SIZE with SIZE_MINIMIZED');
+    assert.strictEqual(await page.$eval('#canvas', (canvas) => getComputedStyle(canvas).display), 'none');
+
+    await page.click('#restore');
+    await page.waitForFunction(() => document.getElementById('window').dataset.state === 'normal');
+    await page.waitForFunction((count) => window.platformPage.presented > count, {},
+      await page.evaluate(() => window.platformPage.presented));
+    assert.strictEqual(lines.filter((line) => line === 'WndProc(0x100001, WM_SIZE, 0x0, 0xF00140)').length, 2,
+      'restored to 320 x 240');
+    assert.deepStrictEqual(await page.$eval('#canvas', (canvas) => [canvas.width, canvas.height]), [320, 240]);
+    await page.close();
+  });
+
+  it('shows a message box as a dialog, and goes on once it is answered', async () => {
+    const native = h.runNative('wavetilt', { PLATFORM_FAIL: 'RegisterClassA' });
+    assert.strictEqual(native.status, 0);
+    const { page } = await open('wavetilt', { PLATFORM_FAIL: 'RegisterClassA' });
+    await page.waitForSelector('#dialog[open]');
+    const shown = `${await text(page, 'dialog-caption')}: ${await text(page, 'dialog-text')}\n`;
+    assert.strictEqual(shown, native.stderr);
+    assert.strictEqual(await page.evaluate(() => window.platformPage.exitCode), null, 'waits for OK');
+    await page.click('#dialog-ok');
+    assert.strictEqual(await h.waitForExit(page), 0);
+    assert.strictEqual(await page.$('#dialog[open]'), null);
+    await page.close();
+  });
+
+  it('stops on a setting it cannot use with the native line, and starts nothing', async () => {
+    for (const settings of [{ PLATFORM_SHOW: 'sideways' }, { PLATFORM_FAIL: 'Sleep' },
+      { PLATFORM_SCRIPT: 'resize 1' }]) {
+      const native = h.runNative('cloverspin', settings);
+      const { page, lines } = await open('cloverspin', settings);
+      assert.strictEqual(await h.waitForExit(page), native.status);
+      assert.strictEqual(await text(page, 'errors'), native.stderr.trimEnd());
+      assert.ok(lines.includes(native.stderr.trimEnd()), 'on the console too');
+      assert.strictEqual(await page.title(), 'cloverspin', 'no window was made');
+      assert.strictEqual(await page.evaluate(() => window.platformPage.presented), 0);
+      await page.close();
+    }
+  });
+
+  it('ends in one line, as natively, on what a page cannot do', async () => {
+    for (const [settings, line] of [
+      [{ PLATFORM_RECORD: 'run.gif' }, /^gridspin: PLATFORM_RECORD: recordings are not made in the browser/],
+      [{ PLATFORM_CAPTURE: 'frames' }, /^gridspin: PLATFORM_CAPTURE: a folder of frames cannot be written from a page/],
+      [{ PLATFORM_BACKEND: 'headless' }, /^gridspin: PLATFORM_BACKEND: headless: in a page only with a PLATFORM_SCRIPT$/],
+      // A step failing after the program has waited ends it from inside
+      // the page's timer.
+      [{ PLATFORM_SCRIPT: 'ticks 2; capture /no/such/x.png' },
+        /^gridspin: PLATFORM_SCRIPT: capture: \/no\/such\/x.png: No such file or directory$/],
+    ]) {
+      const { page, lines } = await open('gridspin', settings);
+      assert.strictEqual(await h.waitForExit(page), 2);
+      assert.match(await text(page, 'errors'), line);
+      assert.deepStrictEqual(lines.filter((l) => l.startsWith('page error')), []);
+      await page.close();
+    }
+  });
+
+  it('offers a capture step\'s PNG as a download of the native frame', async () => {
+    const { page } = await open('cloverspin', { PLATFORM_SCRIPT: 'ticks 7; capture shot.png' }, { fast: true });
+    assert.strictEqual(await h.waitForExit(page), 0);
+    const link = await page.$eval('#downloads a', (a) => ({ name: a.download, href: a.href }));
+    assert.strictEqual(link.name, 'shot.png');
+    const bytes = await page.evaluate(async (href) => {
+      const data = new Uint8Array(await (await fetch(href)).arrayBuffer());
+      return btoa(String.fromCharCode(...data.subarray(0, 0)) + Array.from(data, (b) => String.fromCharCode(b)).join(''));
+    }, link.href);
+    await page.close();
+    const shot = decodePng(Buffer.from(bytes, 'base64'));
+    assert.strictEqual(firstDifference(h.nativeFrame('cloverspin', 7, null, folder), shot), null);
+  });
+
+  it('shows one canvas pixel as a whole number of device pixels', async () => {
+    for (const [ratio, cssWidth] of [[1, 784], [2, 784], [1.5, 784 / 1.5], [3, 784]]) {
+      const page = await browser.newPage();
+      await page.setViewport({ width: 1000, height: 800, deviceScaleFactor: ratio });
+      await page.goto(`${site.url}gridspin.html?PLATFORM_SCRIPT=ticks+0`);
+      await h.waitForExit(page);
+      const shown = await page.$eval('#canvas', (canvas) => ({ width: canvas.width,
+        css: canvas.getBoundingClientRect().width, rendering: getComputedStyle(canvas).imageRendering }));
+      await page.close();
+      assert.strictEqual(shown.width, 784);
+      assert.ok(Math.abs(shown.css - cssWidth) < 0.02, `at ${ratio}: ${shown.css} CSS pixels`);
+      assert.strictEqual(shown.rendering, 'pixelated');
+    }
+  });
+});
