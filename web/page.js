@@ -9,7 +9,18 @@
   const canvas = $('canvas');
   const context = canvas.getContext('2d');
   const controls = ['close', 'minimize', 'restore', 'width', 'height', 'resize'].map($);
-  const Kind = { close: 0, resized: 1, minimized: 2, restored: 3, maximized: 4, exposed: 5 };
+  const Kind = {
+    close: 0, resized: 1, minimized: 2, restored: 3, maximized: 4, exposed: 5, clock: 6,
+  };
+  // The keys of the program's clock, as the desktop window has them: Space
+  // pauses and resumes, the Right arrow steps one tick while paused, + and -
+  // change the speed, 0 or = bring it back to 1x. They are the page's, not
+  // the program's (which takes no keys).
+  const ClockKey = { pauseOrResume: 0, step: 1, faster: 2, slower: 3, normalSpeed: 4 };
+  const clockKeys = {
+    ' ': ClockKey.pauseOrResume, ArrowRight: ClockKey.step, '+': ClockKey.faster,
+    '-': ClockKey.slower, '0': ClockKey.normalSpeed, '=': ClockKey.normalSpeed,
+  };
   const State = ['hidden', 'normal', 'minimized', 'maximized'];
 
   function setStatus(text) { $('status').textContent = text; }
@@ -105,6 +116,13 @@
     },
   };
 
+  document.addEventListener('keydown', (event) => {
+    if (event.ctrlKey || event.altKey || event.metaKey || event.target.tagName === 'INPUT') return;
+    const key = clockKeys[event.key];
+    if (key === undefined || (event.repeat && key === ClockKey.pauseOrResume)) return;
+    event.preventDefault();
+    page.push(Kind.clock, key);
+  });
   $('close').onclick = () => page.push(Kind.close);
   $('minimize').onclick = () => page.push(Kind.minimized);
   $('restore').onclick = () => page.push(Kind.restored);

@@ -72,7 +72,8 @@ const bool kUmaskSet = (umask(static_cast<mode_t>(web_process_umask())), true);
 // The kinds as page.js sends them.
 constexpr BackendEvent::Kind kPageKinds[] = {
     BackendEvent::Kind::CloseRequest, BackendEvent::Kind::Resized, BackendEvent::Kind::Minimized,
-    BackendEvent::Kind::Restored, BackendEvent::Kind::Maximized, BackendEvent::Kind::Exposed,
+    BackendEvent::Kind::Restored,     BackendEvent::Kind::Maximized, BackendEvent::Kind::Exposed,
+    BackendEvent::Kind::Clock,
 };
 
 // A trace written to the console (a device, written directly) goes out
@@ -156,6 +157,13 @@ class WebBackend final : public Backend, public UserActions {
         if (event.kind == BackendEvent::Kind::Restored) event.size = client_;
         if (event.kind == BackendEvent::Kind::Maximized) event.size = kMaximizedClient;
         if (event.kind == BackendEvent::Kind::Resized) client_ = event.size;
+        // The page's keys for the program's clock, as page.js numbers them.
+        if (event.kind == BackendEvent::Kind::Clock) {
+            if (fields[1] < 0 || fields[1] > static_cast<int>(BackendEvent::ClockKey::NormalSpeed))
+                return false;
+            event.clock = static_cast<BackendEvent::ClockKey>(fields[1]);
+            event.size = {};
+        }
         return true;
     }
 

@@ -56,6 +56,31 @@ describe('the page of a program', () => {
     await page.close();
   });
 
+  it('takes the clock\'s keys as the desktop window does: Space, Right, + and 0', async () => {
+    const { page, lines } = await open('meshtilt', { PLATFORM_TRACE: 'console' });
+    await running(page);
+    const waitFor = async (start) => {
+      for (let i = 0; i < 100 && !lines.some((line) => line.startsWith(start)); ++i)
+        await new Promise((resolve) => setTimeout(resolve, 50));
+      return lines.find((line) => line.startsWith(start));
+    };
+    await page.keyboard.press(' ');
+    const paused = await waitFor('# clock paused: tick ');
+    assert.ok(paused, 'the clock paused');
+    const tick = Number(/tick (\d+)/.exec(paused)[1]);
+    await page.keyboard.press('ArrowRight');
+    assert.strictEqual(await waitFor('# clock stepped: '), `# clock stepped: tick ${tick + 1}, speed 1x, paused`);
+    await page.keyboard.press(' ');
+    assert.ok(await waitFor('# clock resumed: '));
+    await page.keyboard.press('+');
+    assert.ok(await waitFor('# clock at 2x: '));
+    await page.keyboard.press('0');
+    assert.ok(await waitFor('# clock at 1x: '));
+    // The keys are the page's: the program gets no key message for them.
+    assert.ok(!lines.some((line) => /WM_KEY|WM_CHAR/.test(line)));
+    await page.close();
+  });
+
   it('closes the window with its close button: the program ends with exit code 0, shown', async () => {
     const { page, lines } = await open('meshtilt', { PLATFORM_TRACE: 'console' });
     await running(page);
