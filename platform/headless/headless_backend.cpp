@@ -5,13 +5,13 @@
 #include <deque>
 #include <thread>
 
-#include "backend/user_actions.h"
+#include "backend/queued_user_actions.h"
 #include "core/error_line.h"
 
 namespace platform {
 namespace {
 
-class HeadlessBackend final : public Backend, public UserActions {
+class HeadlessBackend final : public Backend, public QueuedUserActions {
   public:
     explicit HeadlessBackend(bool virtualClock)
         : virtualClock_(virtualClock), start_(std::chrono::steady_clock::now()) {}
@@ -37,12 +37,7 @@ class HeadlessBackend final : public Backend, public UserActions {
         return false;
     }
 
-    bool pollEvent(BackendEvent& event) override {
-        if (events_.empty()) return false;
-        event = std::move(events_.front());
-        events_.pop_front();
-        return true;
-    }
+    bool pollEvent(BackendEvent& event) override { return takeQueued(event); }
 
     bool createWindow(const std::string&, ClientSize client) override {
         client_ = client;
@@ -60,40 +55,10 @@ class HeadlessBackend final : public Backend, public UserActions {
 
     UserActions& userActions() override { return *this; }
 
-    // A scripted user's actions give their events at once.
-    void resize(ClientSize client) override {
-        client_ = client;
-        push(BackendEvent::Kind::Resized, client);
-    }
-    void expose() override { push(BackendEvent::Kind::Exposed, client_); }
-    void changeState(WindowState state) override {
-        switch (state) {
-            case WindowState::Minimized:
-                push(BackendEvent::Kind::Minimized, {});
-                break;
-            case WindowState::Maximized:
-                push(BackendEvent::Kind::Maximized, kMaximizedClient);
-                break;
-            case WindowState::Normal:
-            case WindowState::Hidden:
-                push(BackendEvent::Kind::Restored, client_);
-                break;
-        }
-    }
-
   private:
-    void push(BackendEvent::Kind kind, ClientSize size) {
-        BackendEvent event;
-        event.kind = kind;
-        event.size = size;
-        events_.push_back(std::move(event));
-    }
-
     bool virtualClock_;
     std::chrono::steady_clock::time_point start_;
     std::int64_t virtualNow_ = 0;
-    std::deque<BackendEvent> events_;
-    ClientSize client_;
 };
 
 }  // namespace

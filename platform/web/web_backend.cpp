@@ -7,7 +7,7 @@
 #include <deque>
 #include <vector>
 
-#include "backend/user_actions.h"
+#include "backend/queued_user_actions.h"
 #include "core/error_line.h"
 #include "core/trace_state.h"
 
@@ -101,7 +101,7 @@ inline std::uint32_t rgbaFromPixel(raster::Pixel pixel) {
     return 0xFF000000u | (pixel & 0xFF00u) | ((pixel >> 16) & 0xFFu) | ((pixel & 0xFFu) << 16);
 }
 
-class WebBackend final : public Backend, public UserActions {
+class WebBackend final : public Backend, public QueuedUserActions {
   public:
     WebBackend() : start_(emscripten_get_now()) {}
 
@@ -142,11 +142,7 @@ class WebBackend final : public Backend, public UserActions {
     }
 
     bool takeEvent(BackendEvent& event) {
-        if (!queued_.empty()) {
-            event = std::move(queued_.front());
-            queued_.pop_front();
-            return true;
-        }
+        if (takeQueued(event)) return true;
         int fields[3];
         if (!web_take_event(fields)) return false;
         const auto kind = static_cast<std::size_t>(fields[0]);
@@ -203,38 +199,8 @@ class WebBackend final : public Backend, public UserActions {
 
     UserActions& userActions() override { return *this; }
 
-    // A scripted user's actions give their events at once, as headless.
-    void resize(ClientSize client) override {
-        client_ = client;
-        push(BackendEvent::Kind::Resized, client);
-    }
-    void expose() override { push(BackendEvent::Kind::Exposed, client_); }
-    void changeState(WindowState state) override {
-        switch (state) {
-            case WindowState::Minimized:
-                push(BackendEvent::Kind::Minimized, {});
-                break;
-            case WindowState::Maximized:
-                push(BackendEvent::Kind::Maximized, kMaximizedClient);
-                break;
-            case WindowState::Normal:
-            case WindowState::Hidden:
-                push(BackendEvent::Kind::Restored, client_);
-                break;
-        }
-    }
-
   private:
-    void push(BackendEvent::Kind kind, ClientSize size) {
-        BackendEvent event;
-        event.kind = kind;
-        event.size = size;
-        queued_.push_back(std::move(event));
-    }
-
     double start_;
-    std::deque<BackendEvent> queued_;
-    ClientSize client_;
     int shownWidth_ = 0;
     int shownHeight_ = 0;
     std::vector<std::uint32_t> rgba_;
