@@ -56,7 +56,10 @@ std::string describe() {
 void write(const std::string& line, bool end) {
     // The program's name and the paths are the user's bytes, shown as an
     // error line shows them.
-    const std::string text = "\r" + withControlsEscaped(line) + "\x1b[K" + (end ? "\n" : "");
+    std::string text = "\r";
+    text += withControlsEscaped(line);
+    text += "\x1b[K";
+    if (end) text += '\n';
     std::fwrite(text.data(), 1, text.size(), stderr);
     std::fflush(stderr);
     setStatusLineOpen(!end);
