@@ -354,4 +354,54 @@ TEST_F(WaylandTest, AWindowThatCannotBeCreatedIsOneLineAndExitCode4) {
     EXPECT_TRUE(program.trace().back().starts_with("# exit 4")) << program.trace().back();
 }
 
+// The window in front of a class, on Wayland too: zoomed, each pixel is a
+// 2 x 2 block of the compositor's output; the layer's Space pauses the
+// program's clock and never reaches the program.
+TEST_F(WaylandTest, AZoomedWindowAndTheClocksKeys) {
+    const auto weston = startWeston();
+    ASSERT_TRUE(weston->started());
+    const XServer& x = *weston->xserver();
+    const auto runDir = dir / "small";
+    std::filesystem::create_directories(runDir);
+    const auto headless = runProgram("gridspin",
+                                     {{"PLATFORM_SCRIPT", "capture " + (runDir / "f.png").string()},
+                                      {"PLATFORM_FAIL", "SetTimer"},
+                                      {"PLATFORM_CLIENT", "200x150"}},
+                                     runDir);
+    ASSERT_EQ(headless.exitCode, 0) << headless.errorOutput;
+    const Image small = readPng(runDir / "f.png");
+    Image zoomed;
+    zoomed.width = small.width * 2;
+    zoomed.height = small.height * 2;
+    zoomed.pixels.resize(static_cast<std::size_t>(zoomed.width) * zoomed.height);
+    for (int y = 0; y < zoomed.height; ++y)
+        for (int x2 = 0; x2 < zoomed.width; ++x2)
+            zoomed.pixels[static_cast<std::size_t>(y) * zoomed.width + x2] =
+                small.pixels[static_cast<std::size_t>(y / 2) * small.width + x2 / 2];
+
+    ProgramInWindow program(
+        "gridspin",
+        {{"PLATFORM_ZOOM", "2"}, {"PLATFORM_CLIENT", "200x150"}, {"PLATFORM_FAIL", "SetTimer"}},
+        weston->clientEnvironment(), dir);
+    Image root;
+    std::optional<Place> place;
+    eventually([&] {
+        root = screenshot(x, "-root");
+        place = find(root, zoomed);
+        return place.has_value();
+    });
+    ASSERT_TRUE(place.has_value()) << "no zoomed frame on the screen:\n" << savedShot(root);
+    // The keys go to the window that has the keyboard: a click gives it.
+    ASSERT_TRUE(weston->movePointer(place->x + 20, place->y + 20));
+    EXPECT_EQ(runTool(x, {"xdotool", "click", "1"}).exitCode, 0);
+    EXPECT_EQ(runTool(x, {"xdotool", "key", "space"}).exitCode, 0);
+    EXPECT_TRUE(eventually([&] {
+        return program.errorOutput().find("clock paused: tick ") != std::string::npos;
+    })) << program.errorOutput() << "\n" << savedShot(root);
+    EXPECT_EQ(runTool(x, {"xdotool", "key", "space"}).exitCode, 0);
+    EXPECT_TRUE(eventually([&] {
+        return program.errorOutput().find("clock resumed: tick ") != std::string::npos;
+    })) << program.errorOutput();
+}
+
 }  // namespace
