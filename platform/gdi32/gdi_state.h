@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <array>
 #include <memory>
 #include <variant>
 #include <vector>
@@ -24,6 +25,9 @@ struct GdiState {
     LineContext lineContext;
     // Memory device contexts' bitmaps; the first is the default one.
     std::vector<std::unique_ptr<Bitmap>> bitmaps;
+    // The system colours' brushes that GetSysColorBrush has handed out, made
+    // on the first call for each.
+    std::array<HGDIOBJ, kSystemColourCount> systemColourBrushes{};
 };
 
 // Defined with the rest of the layer's state (process/context.cpp).
@@ -49,9 +53,15 @@ inline DeviceContext* findDeviceContext(HDC handle) {
 // The object behind a handle, or null when the handle is not a live brush
 // (or pen) of ours.
 inline const Brush* findBrush(HGDIOBJ handle) {
-    if (const Brush* system = systemBrush(handle)) return system;
     Entry* entry = gdiState().objects.find(handle);
     return entry ? std::get_if<Brush>(&entry->object) : nullptr;
+}
+
+// The same for where the platform also takes a system colour's index plus
+// one as a brush: a class's background and FillRect.
+inline const Brush* findBrushOrColour(HGDIOBJ handle) {
+    if (const Brush* system = systemBrush(handle)) return system;
+    return findBrush(handle);
 }
 
 inline const Pen* findPen(HGDIOBJ handle) {

@@ -46,6 +46,12 @@ class ObjectTable {
         ++live_;
         return handleFor(entries_.size() - 1);
     }
+    // An object of the system's, as a stock object is: never freed, and not
+    // counted among the program's.
+    HGDIOBJ addPermanent(std::variant<Brush, Pen> object) {
+        entries_.push_back(Entry{object, true, true, 0});
+        return handleFor(entries_.size() - 1);
+    }
 
     Entry* find(HGDIOBJ handle) {
         const HandleKind kind = handleKind(handle);

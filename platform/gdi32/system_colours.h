@@ -1,8 +1,9 @@
 // The system colours and their brushes. A brush handle whose value is a
-// colour index plus one, (HBRUSH)(COLOR_WINDOW + 1) and the like, is the
-// system's brush of that colour wherever a brush is taken; such brushes
-// are never freed, and deleting one fails harmlessly. The colours are the
-// platform's default scheme.
+// colour index plus one, (HBRUSH)(COLOR_WINDOW + 1) and the like, stands
+// for the system's brush of that colour where the platform takes one: as a
+// class's background and in FillRect (gdi_state.h's findBrushOrColour),
+// not in SelectObject, which takes real brushes such as GetSysColorBrush's.
+// The colours are the platform's default scheme.
 #pragma once
 
 #include <cstdint>

@@ -50,7 +50,7 @@ LRESULT defaultHandling(Window& window, UINT Msg, WPARAM wParam, LPARAM lParam) 
             return 0;
         case WM_ERASEBKGND: {
             gdi::DeviceContext* context = gdi::findDeviceContext(reinterpret_cast<HDC>(wParam));
-            const gdi::Brush* brush = gdi::findBrush(window.background);
+            const gdi::Brush* brush = gdi::findBrushOrColour(window.background);
             if (!context || !brush) return 0;
             // Inside a paint the context is clipped to the update region
             // already; an erase sent from elsewhere covers the client area.

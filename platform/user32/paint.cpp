@@ -125,7 +125,7 @@ int WINAPI FillRect(HDC hDC, const RECT* lprc, HBRUSH hbr) {
     trace::Call call("FillRect");
     call.handle(hDC).raw(lprc ? "&RECT" : "NULL").handle(hbr);
     gdi::DeviceContext* context = gdi::findDeviceContext(hDC);
-    const gdi::Brush* brush = gdi::findBrush(hbr);
+    const gdi::Brush* brush = gdi::findBrushOrColour(hbr);
     if (failing(Operation::FillRect) || !context || !lprc || !brush) return call.result(0);
     gdi::fillRect(*context, *lprc, *brush);
     return call.result(1);

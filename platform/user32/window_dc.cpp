@@ -45,5 +45,11 @@ HBRUSH WINAPI GetSysColorBrush(int nIndex) {
     trace::Call call("GetSysColorBrush");
     call.integer(nIndex);
     if (nIndex < 0 || nIndex >= gdi::kSystemColourCount) return call.result(HBRUSH{});
-    return call.result(reinterpret_cast<HBRUSH>(static_cast<std::uintptr_t>(nIndex + 1)));
+    // A brush of the system's, the same one on every call, that every call
+    // taking a brush takes; deleting it changes nothing.
+    HGDIOBJ& brush = gdi::gdiState().systemColourBrushes[static_cast<std::size_t>(nIndex)];
+    if (!brush)
+        brush = gdi::gdiState().objects.addPermanent(
+            gdi::Brush{gdi::kSystemColours[nIndex], false});
+    return call.result(static_cast<HBRUSH>(brush));
 }

@@ -172,10 +172,24 @@ TEST_F(StudentCalls, SystemColourBrushesAreBrushesOfTheirColour) {
         RECT r{0, 0, 1, 1};
         FillRect(dc_, &r, reinterpret_cast<HBRUSH>(static_cast<std::uintptr_t>(c.index + 1)));
         EXPECT_EQ(pixel(window_, 0, 0), raster::pixelFromColorref(c.colour)) << c.index;
-        EXPECT_EQ(GetSysColorBrush(c.index),
-                  reinterpret_cast<HBRUSH>(static_cast<std::uintptr_t>(c.index + 1)));
+        // GetSysColorBrush gives a real brush, the same every time, which
+        // SelectObject takes as well; the index itself it does not.
+        const HBRUSH system = GetSysColorBrush(c.index);
+        EXPECT_EQ(GetSysColorBrush(c.index), system);
+        EXPECT_NE(SelectObject(dc_, system), nullptr);
+        EXPECT_EQ(SelectObject(dc_, reinterpret_cast<HGDIOBJ>(
+                                        static_cast<std::uintptr_t>(c.index + 1))),
+                  nullptr);
+        SelectObject(dc_, GetStockObject(WHITE_BRUSH));
+        FillRect(dc_, &r, GetSysColorBrush(COLOR_WINDOWTEXT));
+        FillRect(dc_, &r, system);
+        EXPECT_EQ(pixel(window_, 0, 0), raster::pixelFromColorref(c.colour)) << c.index;
     }
-    EXPECT_FALSE(DeleteObject(GetSysColorBrush(COLOR_WINDOW)));
+    // Deleting one changes nothing: it is the system's.
+    DeleteObject(GetSysColorBrush(COLOR_WINDOW));
+    RECT r{0, 0, 1, 1};
+    FillRect(dc_, &r, GetSysColorBrush(COLOR_WINDOW));
+    EXPECT_EQ(pixel(window_, 0, 0), raster::pixelFromColorref(RGB(255, 255, 255)));
 }
 
 // What is drawn through GetDC is sent out on ReleaseDC, like a paint.
