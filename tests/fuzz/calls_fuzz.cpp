@@ -46,6 +46,7 @@
 #include "core/handles.h"
 #include "core/trace.h"
 #include "fuzz_input.h"
+#include "gdi32/system_colours.h"
 #include "headless/headless_backend.h"
 #include "raster/canvas.h"
 #include "user32/desktop.h"
@@ -539,8 +540,10 @@ void callFillRect(Model& m) {
     const RECT rect = readRect(in);
     const HGDIOBJ brush = pickObject(m);
     const ObjectModel* object = m.liveObject(brush);
-    const bool expected =
-        !m.fails(Operation::FillRect) && m.liveDc(dc) && withRect && object && !object->pen;
+    // FillRect takes a system colour's index plus one as that colour's brush.
+    const bool systemColour = platform::gdi::systemBrush(brush) != nullptr;
+    const bool expected = !m.fails(Operation::FillRect) && m.liveDc(dc) && withRect &&
+                          ((object && !object->pen) || systemColour);
     const int result = drawChecked(m, dc, [&] {
         return FillRect(dc, withRect ? &rect : nullptr, static_cast<HBRUSH>(brush));
     });
