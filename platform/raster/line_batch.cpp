@@ -167,6 +167,8 @@ using Walk = void (*)(const Canvas&, const LineSegment*, std::size_t, Pixel);
 Walk walkFor(LineWalk walk) {
 #if defined(__x86_64__) || defined(__i386__)
     if (walk == LineWalk::Avx2 && lineWalkAvailable(LineWalk::Avx2)) return walkAvx2;
+#else
+    static_cast<void>(walk);  // the baseline is the only build here
 #endif
     return walkBaseline;
 }
