@@ -56,7 +56,12 @@ bool encode(Destination& destination, raster::Canvas canvas, std::vector<png_byt
         return false;
     }
     png_set_write_fn(png, &destination, writeBytes, flushNothing);
+    // Fast rather than small: a capture folder takes every frame of a run.
+    // One filter, each pixel less the one left of it, instead of libpng
+    // trying all five on every row: some three times faster on a grid's
+    // frames, and no larger, since their rows are mostly runs of one colour.
     png_set_compression_level(png, 1);
+    png_set_filter(png, 0, PNG_FILTER_SUB);
     png_set_IHDR(png, info, static_cast<png_uint_32>(canvas.width),
                  static_cast<png_uint_32>(canvas.height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
