@@ -27,3 +27,12 @@ set(cloverspin_SUMMARY "A filled Bezier clover turning on every repaint")
 set(cloverspin_SHOWS "a green, filled four-leaf clover with a dark green rim, made of four cubic Bezier curves, on a light-blue background, turning counter-clockwise by 2 degrees on every repaint")
 set(cloverspin_CAPTION "Zadanie 3.2 - Obrót koniczyny")
 set(cloverspin_CAPTION_MEANS "Exercise 3.2 - Rotation of a clover")
+
+# Each summary as it reads inside a sentence ("A flat grid ..." becomes
+# "a flat grid ..."), for the manual pages and the version blocks.
+foreach(program ${PROGRAMS})
+  string(SUBSTRING "${${program}_SUMMARY}" 0 1 first)
+  string(SUBSTRING "${${program}_SUMMARY}" 1 -1 rest)
+  string(TOLOWER "${first}" first)
+  set(${program}_SUMMARY_IN_SENTENCE "${first}${rest}")
+endforeach()

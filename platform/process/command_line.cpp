@@ -26,18 +26,13 @@ void writeUsage(const std::string& program, std::FILE* out) {
                  program.c_str());
     for (const SettingInfo& setting : kSettings)
         std::fprintf(out, "  %s=%s\n      %s\n", setting.name, setting.values, setting.meaning);
-    std::string steps;
-    for (const StepType& step : kStepTypes) {
-        if (!steps.empty()) steps += ", ";
-        steps += step.name;
-    }
     std::fprintf(out,
                  "\nScript steps: %s.\n"
                  "\n"
                  "Example: PLATFORM_BACKEND=headless PLATFORM_SCRIPT=\"ticks 157; capture q.png\" %s\n"
                  "\n"
                  "The steps, the trace, the files written and the exit codes: man %s\n",
-                 steps.c_str(), program.c_str(), program.c_str());
+                 knownSteps().c_str(), program.c_str(), program.c_str());
 }
 
 }  // namespace

@@ -16,15 +16,18 @@ const char* variable(const char* name) {
     return value && *value ? value : nullptr;
 }
 
+// The whole of `word` as a number from `low` to `high`.
+bool wholeNumber(std::string_view word, int low, int high, int& value) {
+    const char* end = word.data() + word.size();
+    const auto [ptr, ec] = std::from_chars(word.data(), end, value);
+    return !word.empty() && ec == std::errc{} && ptr == end && value >= low && value <= high;
+}
+
 bool parseClientSize(std::string_view text, ClientSize& size) {
     const std::size_t x = text.find('x');
     if (x == std::string_view::npos) return false;
-    const auto number = [](std::string_view word, int& value) {
-        const char* end = word.data() + word.size();
-        const auto [ptr, ec] = std::from_chars(word.data(), end, value);
-        return !word.empty() && ec == std::errc{} && ptr == end && value >= 0 && value <= 16384;
-    };
-    return number(text.substr(0, x), size.width) && number(text.substr(x + 1), size.height);
+    return wholeNumber(text.substr(0, x), 0, 16384, size.width) &&
+           wholeNumber(text.substr(x + 1), 0, 16384, size.height);
 }
 
 }  // namespace
@@ -87,11 +90,9 @@ bool readSettings(Settings& settings, std::string& error) {
     if (const char* value = variable("PLATFORM_CAPTURE")) settings.captureDir = value;
     if (const char* value = variable("PLATFORM_RECORD")) settings.recordPath = value;
     if (const char* value = variable("PLATFORM_ZOOM")) {
-        const std::string_view text(value);
         int zoom = 0;
-        const auto [end, failed] = std::from_chars(text.data(), text.data() + text.size(), zoom);
-        if (failed != std::errc{} || end != text.data() + text.size() || zoom < 1 || zoom > 8) {
-            error = "PLATFORM_ZOOM: '" + withControlsEscaped(text) +
+        if (!wholeNumber(value, 1, 8, zoom)) {
+            error = "PLATFORM_ZOOM: '" + withControlsEscaped(value) +
                     "' is not a whole number from 1 to 8";
             return false;
         }

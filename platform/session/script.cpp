@@ -44,6 +44,14 @@ constexpr std::pair<std::string_view, int> kSpeeds[] = {
     {"1/8", -3}, {"1/4", -2}, {"1/2", -1}, {"1", 0}, {"2", 1}, {"4", 2}, {"8", 3},
 };
 
+const StepType* stepNamed(std::string_view name) {
+    for (const StepType& type : kStepTypes)
+        if (type.name == name) return &type;
+    return nullptr;
+}
+
+}  // namespace
+
 std::string knownSteps() {
     std::string names;
     for (const StepType& type : kStepTypes) {
@@ -52,14 +60,6 @@ std::string knownSteps() {
     }
     return names;
 }
-
-const StepType* stepNamed(std::string_view name) {
-    for (const StepType& type : kStepTypes)
-        if (type.name == name) return &type;
-    return nullptr;
-}
-
-}  // namespace
 
 std::string writtenStep(const ScriptStep& step) {
     const StepType& type = stepType(step.kind);

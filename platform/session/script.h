@@ -94,6 +94,9 @@ constexpr const StepType& stepType(ScriptStep::Kind kind) {
     return kStepTypes[static_cast<std::size_t>(kind)];
 }
 
+// Every step's name, in the table's order, separated by ", ".
+std::string knownSteps();
+
 // The step as a user writes it: its name and its arguments.
 std::string writtenStep(const ScriptStep& step);
 

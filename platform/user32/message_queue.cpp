@@ -107,7 +107,7 @@ bool nextMessage(MSG& msg, WindowFilter filter) {
         // or a scripted ticks step asks for one: the earliest due goes.
         const bool stepping = state.clock.paused && (state.clock.stepAllowed || state.scripted);
         const std::int64_t now = stepping ? nextTimerDue() : timerClockNow();
-        if (pace.timers && (timersRunning() || stepping)) {
+        if (pace.timers && (!state.clock.paused || stepping)) {
             if (Timer* timer = elapsedTimer(now, filter)) {
                 if (stepping) steppedTo(timer->due);
                 // Expiries missed while the thread was busy merge into this one.

@@ -33,10 +33,12 @@ void reanchor(std::int64_t timersAt) {
     clock.anchor = backendNow();
 }
 
-void tell(const std::string& what) {
+// `tick` is where the program stands: the timer messages handled, and
+// the one about to be for a step.
+void tell(const std::string& what, std::uint64_t tick) {
     const UserClock& clock = desktop().clock;
-    std::string line = "clock " + what + ": tick " + std::to_string(desktop().timerMessages) +
-                       ", speed " + speedText(clock.speedLog2);
+    std::string line = "clock " + what + ": tick " + std::to_string(tick) + ", speed " +
+                       speedText(clock.speedLog2);
     if (clock.paused) line += ", paused";
     trace::comment(line);
     reportError(line);
@@ -62,21 +64,12 @@ std::int64_t backendTimeAt(std::int64_t time) {
     return clock.anchor + (ahead + factor - 1) / factor;
 }
 
-bool timersRunning() {
-    const UserClock& clock = desktop().clock;
-    return !clock.paused || clock.stepAllowed;
-}
-
 void steppedTo(std::int64_t due) {
     UserClock& clock = desktop().clock;
     if (!clock.paused) return;
     clock.stepAllowed = false;
     clock.base = std::max(clock.base, due);
-    // The tick about to be handled counts: the line says where the clock
-    // now stands.
-    ++desktop().timerMessages;
-    tell("stepped");
-    --desktop().timerMessages;
+    tell("stepped", desktop().timerMessages + 1);
 }
 
 void actOnClock(ClockAction action) {
@@ -89,14 +82,14 @@ void actOnClock(ClockAction action) {
             if (clock.paused) return;
             clock.base = timerClockNow();
             clock.paused = true;
-            tell("paused");
+            tell("paused", desktop().timerMessages);
             return;
         case ClockAction::Resume:
             if (!clock.paused) return;
             clock.paused = false;
             clock.stepAllowed = false;
             reanchor(clock.base);
-            tell("resumed");
+            tell("resumed", desktop().timerMessages);
             return;
         case ClockAction::Step:
             if (!clock.paused) return;
@@ -120,7 +113,7 @@ void setClockSpeed(int log2) {
     if (log2 == clock.speedLog2) return;
     if (!clock.paused) reanchor(timerClockNow());
     clock.speedLog2 = log2;
-    tell("at " + speedText(log2));
+    tell("at " + speedText(log2), desktop().timerMessages);
 }
 
 }  // namespace platform

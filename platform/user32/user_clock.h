@@ -36,9 +36,6 @@ std::int64_t timerClockNow();
 // When, on the backend's clock, the timers' clock reaches `time`: the
 // deadline to wait for. INT64_MAX while paused (nothing is due).
 std::int64_t backendTimeAt(std::int64_t time);
-// Whether a timer message may go through at all, and the step it takes
-// when paused.
-bool timersRunning();
 // A timer whose due time was `due` went through while paused: the step is
 // used up, and the clock stands at that time.
 void steppedTo(std::int64_t due);
