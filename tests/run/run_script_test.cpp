@@ -2,7 +2,9 @@
 // stand-ins on PATH: dpkg-query, id and apt-get say what the machine has
 // and who runs it, so nothing is installed for real; cmake configures for
 // real where the case is about configuring, and otherwise "builds" by
-// linking the programs this build has already made, so nothing takes long.
+// copying the programs this build has already made, so nothing takes long.
+// Copies rather than links: a case run as another user must reach them
+// even where this build's own folder is closed to others.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -88,7 +90,7 @@ if [[ $1 == --build ]]; then
       *) place=programs ;;
     esac
     mkdir -p "build/release/$place"
-    ln -sf "$REAL_BUILD/$place/$target" "build/release/$place/$target"
+    cp -f "$REAL_BUILD/$place/$target" "build/release/$place/$target"
   done
   exit 0
 fi
