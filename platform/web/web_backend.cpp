@@ -1,6 +1,7 @@
 #include "web/web_backend.h"
 
 #include <emscripten.h>
+#include <wasm_simd128.h>
 #include <sys/stat.h>
 
 #include <cstdint>
@@ -101,6 +102,22 @@ inline std::uint32_t rgbaFromPixel(raster::Pixel pixel) {
     return 0xFF000000u | (pixel & 0xFF00u) | ((pixel >> 16) & 0xFFu) | ((pixel & 0xFFu) << 16);
 }
 
+// A row of them, four at a time: in memory a pixel is B, G, R, 0, so one
+// byte shuffle and the opaque alpha make it R, G, B, A. The compiler left
+// the loop above unvectorised, and the changed box of a turning grid is
+// most of the window, converted on every tick.
+void rgbaFromRow(const raster::Pixel* in, std::uint32_t* out, int count) {
+    const v128_t opaque = wasm_i32x4_splat(static_cast<int>(0xFF000000u));
+    int x = 0;
+    for (; x + 4 <= count; x += 4) {
+        const v128_t pixels = wasm_v128_load(in + x);
+        const v128_t swapped =
+            wasm_i8x16_shuffle(pixels, pixels, 2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15);
+        wasm_v128_store(out + x, wasm_v128_or(swapped, opaque));
+    }
+    for (; x < count; ++x) out[x] = rgbaFromPixel(in[x]);
+}
+
 class WebBackend final : public Backend, public QueuedUserActions {
   public:
     WebBackend() : start_(emscripten_get_now()) {}
@@ -183,10 +200,8 @@ class WebBackend final : public Backend, public QueuedUserActions {
         if (changed.width <= 0 || changed.height <= 0) return;
         rgba_.resize(static_cast<std::size_t>(changed.width) * changed.height);
         std::uint32_t* out = rgba_.data();
-        for (int y = changed.top; y < changed.bottom(); ++y) {
-            const raster::Pixel* row = changed.row(y) + changed.left;
-            for (int x = 0; x < changed.width; ++x) *out++ = rgbaFromPixel(row[x]);
-        }
+        for (int y = changed.top; y < changed.bottom(); ++y, out += changed.width)
+            rgbaFromRow(changed.row(y) + changed.left, out, changed.width);
         web_put(rgba_.data(), changed.left - frame.left, changed.top - frame.top, changed.width,
                 changed.height, frame.width, frame.height);
     }
