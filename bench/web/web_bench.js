@@ -8,7 +8,10 @@
 //         in real time (converting the changed box for the canvas and
 //         putting it included), and the main thread's whole busy time per
 //         tick over a scripted session of N ticks on virtual time (the
-//         browser's own work as well).
+//         browser's own work as well); and the native program in its
+//         window in real time, the like of the page's real-time figure: a
+//         tick every 100 ms (50 ms for the clover), cold each time, with its
+//         present.
 //   thread: the page's main thread's busy time while animating in real time,
 //         as a share of one core.
 //   size: the program's .wasm and .js, gzipped (-9).
@@ -46,6 +49,32 @@ function perTick(command, args) {
   for (let round = 0; round < 3; ++round)
     best = Math.min(best, (cpuSeconds(command, args, TICKS) - cpuSeconds(command, args, 0)) / TICKS);
   return best * 1000;
+}
+
+// The native program as it runs for a user: in its window (on an Xvfb
+// server of its own), a tick every 100 ms (50 for the clover), its present
+// included; the CPU milliseconds per tick from runs of 2 s and 7 s, less
+// the shorter, the best of three. The like of "in the page, real time".
+function nativeRealTime(binary, ticksPerSecond) {
+  const measure = 'import os, signal, subprocess, sys, time\n' +
+    'xvfb = subprocess.Popen(["Xvfb", "-displayfd", "1", "-nolisten", "tcp"], stdout=subprocess.PIPE,\n' +
+    '                        stderr=subprocess.DEVNULL)\n' +
+    'display = ":" + xvfb.stdout.readline().decode().strip()\n' +
+    'def cpu(seconds):\n' +
+    '    env = dict(os.environ, DISPLAY=display, PLATFORM_BACKEND="window")\n' +
+    '    env.pop("WAYLAND_DISPLAY", None)\n' +
+    '    program = subprocess.Popen([sys.argv[1]], env=env, stdout=subprocess.DEVNULL)\n' +
+    '    time.sleep(seconds)\n' +
+    '    os.kill(program.pid, signal.SIGTERM)\n' +
+    '    usage = os.wait4(program.pid, 0)[2]\n' +
+    '    return usage.ru_utime + usage.ru_stime\n' +
+    'try:\n' +
+    '    print(min(cpu(7) - cpu(2) for _ in range(3)))\n' +
+    'finally:\n' +
+    '    xvfb.terminate()\n';
+  const run = spawnSync('python3', ['-c', measure, binary], { encoding: 'utf8' });
+  if (run.status !== 0) throw new Error(`${binary} in a window: ${run.stderr}`);
+  return (Number(run.stdout.trim()) / (5 * ticksPerSecond)) * 1000;
 }
 
 // The page's main thread: busy milliseconds per tick on virtual time.
@@ -92,13 +121,15 @@ const gzipped = (file) => zlib.gzipSync(fs.readFileSync(file), { level: 9 }).len
   const rows = [];
   try {
     for (const program of h.programs) {
-      const native = perTick(path.join(h.builds.native, 'programs', program), []);
+      const binary = path.join(h.builds.native, 'programs', program);
+      const native = perTick(binary, []);
+      const window = nativeRealTime(binary, program === 'cloverspin' ? 20 : 10);
       const node = perTick(process.execPath, [path.join(h.builds.web, 'node', `${program}.js`)]);
       const page = await pageTick(browser, site, program);
       const load = await pageLoad(browser, site, program);
       const wasm = gzipped(path.join(h.builds.site, `${program}.wasm`));
       const js = gzipped(path.join(h.builds.site, `${program}.js`));
-      rows.push({ program, native, node, page, ...load, wasm, js });
+      rows.push({ program, native, window, node, page, ...load, wasm, js });
       console.error(`${program} done`);
     }
   } finally {
@@ -107,13 +138,15 @@ const gzipped = (file) => zlib.gzipSync(fs.readFileSync(file), { level: 9 }).len
   }
   const f = (value, digits = 2) => value.toFixed(digits);
   console.log(`${TICKS} ticks; ${SECONDS} s of real time for the main thread`);
-  console.log('| program | native | wasm under Node | ratio | in the page, real time (of which the put) | ratio | ' +
+  console.log('| program | native | wasm under Node | ratio | native in its window, real time | ' +
+    'in the page, real time (of which the put) | ratio to native in its window | ratio to native | ' +
     'page main thread, back to back | main thread while animating | wasm + js gzipped | ' +
     'first frame after load (after navigation start) |');
-  console.log('|---|---|---|---|---|---|---|---|---|---|');
+  console.log('|---|---|---|---|---|---|---|---|---|---|---|---|');
   for (const r of rows)
     console.log(`| ${r.program} | ${f(r.native, 3)} ms | ${f(r.node, 3)} ms | ${f(r.node / r.native)} | ` +
-      `${f(r.inPage, 3)} ms (${f(r.put, 3)} ms) | ${f(r.inPage / r.native)} | ${f(r.page, 3)} ms | ` +
+      `${f(r.window, 3)} ms | ${f(r.inPage, 3)} ms (${f(r.put, 3)} ms) | ${f(r.inPage / r.window)} | ` +
+      `${f(r.inPage / r.native)} | ${f(r.page, 3)} ms | ` +
       `${f(r.thread)} % | ${f(r.wasm, 1)} + ${f(r.js, 1)} = ${f(r.wasm + r.js, 1)} KB | ` +
       `${f(r.sinceLoad, 0)} ms (${f(r.sinceStart, 0)} ms) |`);
 })().catch((error) => {
