@@ -1,5 +1,5 @@
 // The page around one program: the window's canvas and its controls (close,
-// minimise, restore, a size), the status line, the program's error lines and
+// minimise, maximise, restore, a size), the status line, the program's error lines and
 // its message boxes. The layer's browser backend (platform/web/) calls the
 // methods of Module.page; the controls queue events that it takes.
 (function () {
@@ -8,7 +8,7 @@
   const program = document.body.dataset.program;
   const canvas = $('canvas');
   const context = canvas.getContext('2d');
-  const controls = ['close', 'minimize', 'restore', 'width', 'height', 'resize'].map($);
+  const controls = ['close', 'minimize', 'maximize', 'restore', 'width', 'height', 'resize'].map($);
   const Kind = {
     close: 0, resized: 1, minimized: 2, restored: 3, maximized: 4, exposed: 5, clock: 6,
   };
@@ -125,6 +125,18 @@
   });
   $('close').onclick = () => page.push(Kind.close);
   $('minimize').onclick = () => page.push(Kind.minimized);
+  // Maximised, the window fills what the page has from the canvas's corner
+  // to the right and bottom edges of the browser's window, less the margin
+  // the page keeps on the left, in framebuffer pixels (fitCanvas's scale).
+  $('maximize').onclick = () => {
+    const ratio = window.devicePixelRatio || 1;
+    const pixels = ratio / Math.max(1, Math.floor(ratio));
+    const corner = $('client').getBoundingClientRect();
+    const width = document.documentElement.clientWidth - 2 * corner.left;
+    const height = document.documentElement.clientHeight - corner.top - corner.left;
+    page.push(Kind.maximized, Math.max(1, Math.floor(width * pixels)),
+      Math.max(1, Math.floor(height * pixels)));
+  };
   $('restore').onclick = () => page.push(Kind.restored);
   $('resize').onclick = () => {
     const width = Math.max(0, Math.floor(Number($('width').value)));

@@ -168,7 +168,11 @@ class WebBackend final : public Backend, public QueuedUserActions {
         event.kind = kPageKinds[kind];
         event.size = {fields[1], fields[2]};
         if (event.kind == BackendEvent::Kind::Restored) event.size = client_;
-        if (event.kind == BackendEvent::Kind::Maximized) event.size = kMaximizedClient;
+        // The page's Maximise gives the room it has; without one, the size
+        // a window gets where the window system does not say.
+        if (event.kind == BackendEvent::Kind::Maximized &&
+            (event.size.width <= 0 || event.size.height <= 0))
+            event.size = kMaximizedClient;
         if (event.kind == BackendEvent::Kind::Resized) client_ = event.size;
         // The page's keys for the program's clock, as page.js numbers them.
         if (event.kind == BackendEvent::Kind::Clock) {

@@ -1,5 +1,5 @@
 // What the page does around the program: its clock, its controls (close,
-// size, minimise, restore), its dialogs, its settings from the address, the
+// size, minimise, maximise, restore), its dialogs, its settings from the address, the
 // trace on the console, captures as downloads, and how it scales the canvas.
 'use strict';
 const { describe, it, before, after } = require('node:test');
@@ -93,7 +93,7 @@ describe('the page of a program', () => {
     await page.close();
   });
 
-  it('resizes, minimises and restores the window from its controls', async () => {
+  it('resizes, minimises, maximises and restores the window from its controls', async () => {
     const { page, lines } = await open('meshtilt', { PLATFORM_TRACE: 'console' });
     await running(page);
     await page.$eval('#width', (input) => { input.value = '320'; });
@@ -115,6 +115,25 @@ describe('the page of a program', () => {
     assert.strictEqual(lines.filter((line) => line === 'WndProc(0x100001, WM_SIZE, 0x0, 0xF00140)').length, 2,
       'restored to 320 x 240');
     assert.deepStrictEqual(await page.$eval('#canvas', (canvas) => [canvas.width, canvas.height]), [320, 240]);
+
+    // Maximised, the canvas reaches the right and bottom edges of the
+    // browser's window (the page's margin left there as on the left).
+    await page.click('#maximize');
+    await page.waitForFunction(() => document.getElementById('window').dataset.state === 'maximized' &&
+      document.getElementById('canvas').width !== 320);
+    const [width, height, right, bottom, margin] = await page.$eval('#canvas', (canvas) => {
+      const box = canvas.getBoundingClientRect();
+      return [canvas.width, canvas.height, document.documentElement.clientWidth - box.right,
+        document.documentElement.clientHeight - box.bottom, box.left];
+    });
+    assert.ok(lines.includes(`WndProc(0x100001, WM_SIZE, 0x2, 0x${((height << 16) | width).toString(16).toUpperCase()})`),
+      `WM_SIZE with SIZE_MAXIMIZED and ${width} x ${height}`);
+    assert.ok(Math.abs(right - margin) < 1 && Math.abs(bottom - margin) < 1, `${right}, ${bottom} from the edges`);
+    await page.click('#restore');
+    await page.waitForFunction(() => document.getElementById('window').dataset.state === 'normal');
+    await page.waitForFunction(() => document.getElementById('canvas').width === 320);
+    assert.strictEqual(lines.filter((line) => line === 'WndProc(0x100001, WM_SIZE, 0x0, 0xF00140)').length, 3,
+      'restored to 320 x 240 again');
     await page.close();
   });
 
