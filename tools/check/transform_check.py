@@ -543,7 +543,9 @@ TICKS_PER_SECOND = {"gridspin": 10, "meshtilt": 10, "wavetilt": 10, "cloverspin"
 WINDOW_LIMIT = 60    # seconds for the window to show; Wine's first start is slow
 SHOT_INTERVAL = 0.5  # seconds between screenshots
 SETTLE_LIMIT = 2.0   # seconds a pair of agreeing screenshots may take
-OUTLINE_REACH = 2    # pixels from the clover's outline where Wine's curves may differ
+WALK_LIMIT = 40000   # filtered bytes that differ, up to which counting walks them
+SAMPLE_EVERY = 8     # the rows of a frame a quick lower bound looks at
+OUTLINE_REACH = 3    # pixels each way in which the clover's paint changes colour
 
 
 class Interrupted(Exception):
@@ -852,13 +854,44 @@ class Pictures:
             n *= 2
         return x.to_bytes(self.length, "little")
 
-    def differing_bytes(self, a, b):
-        return self._nonzero(int.from_bytes(a, "little") ^ int.from_bytes(b, "little")).bit_count()
+    def nonzero_bytes(self, x):
+        return self._nonzero(x).bit_count()
+
+    def differing_count(self, a, b):
+        """The count of pixels that differ between two pictures given filtered.
+        Their difference, filtered, is the difference of the two (the filter
+        subtracts, modulo 256 like the difference), and is not zero only
+        where the difference changes along a row: the running sums are
+        taken at those places alone, and a pixel differs where one is not
+        zero."""
+        delta = self._subtract(int.from_bytes(a, "little"), int.from_bytes(b, "little"))
+        data = delta.to_bytes(self.length, "little")
+        width, count, row, sums, start, last = self.width, 0, -1, [0, 0, 0], 0, -1
+        for m in re.finditer(rb"[^\x00]", data):
+            i = m.start()
+            pixel = i // 3
+            if pixel != last:
+                # The difference from the last changing pixel up to this one.
+                on, start, last = last >= 0 and any(sums), last, pixel
+                if pixel // width != row:
+                    if on:
+                        count += (row + 1) * width - start
+                    row, sums = pixel // width, [0, 0, 0]
+                elif on:
+                    count += pixel - start
+            sums[i - 3 * pixel] = (sums[i - 3 * pixel] + data[i]) & 0xFF
+        if last >= 0 and any(sums):
+            count += (row + 1) * width - last
+        return count
+
+    def differing_pixel_bits(self, a, b):
+        """The pixels that differ between two pictures given as integers, as
+        the eighth bit of their first byte."""
+        y = self._nonzero(a ^ b)
+        return (y | y >> 8 | y >> 16) & self.pixel_start
 
     def differing_pixels(self, a, b):
-        """The pixels that differ, as the bit 7 of their first byte."""
-        y = self._nonzero(int.from_bytes(a, "little") ^ int.from_bytes(b, "little"))
-        return (y | y >> 8 | y >> 16) & self.pixel_start
+        return self.differing_pixel_bits(int.from_bytes(a, "little"), int.from_bytes(b, "little"))
 
 
 def filtered_frame(path, pictures):
@@ -923,12 +956,14 @@ def frame_name(exercise, index):
 
 
 def closest_frames(frames, shots, pictures, progress):
-    """For each screenshot: (the first frame it equals, or the closest, and
-    its differing pixels as bits). The count of bytes a filtered frame
-    differs in bounds its differing pixels from below (each such byte is a
-    pixel or its left neighbour differing, and a pixel gives at most six), so
-    the frames are decoded in order of that count and only until no other
-    can come closer."""
+    """For each screenshot: the first frame it equals, or the closest, and its
+    count of differing pixels. Two lower bounds on a frame's count spare
+    most frames the exact count: a sixth of the filtered bytes that differ
+    (each is a pixel or its left neighbour differing, and a pixel accounts
+    for at most six), and the count over every SAMPLE_EVERY-th row alone.
+    The exact count walks the changes of the filtered difference where there
+    are few (filled shapes) and decodes the frame where there are many
+    (thin lines everywhere), each frame at most once."""
     wanted = [pictures.filtered(shot) for _, (_, _, shot) in shots]
     # The frames by a digest of their bytes: a few hundred whole frames
     # would not fit in memory comfortably.
@@ -937,27 +972,50 @@ def closest_frames(frames, shots, pictures, progress):
     for i, path in enumerate(frames):
         first_with.setdefault(digest(filtered_frame(path, pictures)), i)
     found = [(first_with[digest(w)], 0) if digest(w) in first_with else None for w in wanted]
-    # Only the screenshots that equal no frame need more.
-    bytes_off = {j: [] for j, f in enumerate(found) if f is None}
-    if bytes_off:
-        progress("%d screenshots equal no frame; looking for the closest among %d frames"
-                 % (len(bytes_off), len(frames)))
-        for path in frames:
-            data = filtered_frame(path, pictures)
-            for j in bytes_off:
-                bytes_off[j].append(pictures.differing_bytes(wanted[j], data))
-    decoded = {}
-    for j, counts in bytes_off.items():
-        best = None
-        for i in sorted(range(len(frames)), key=counts.__getitem__):
-            if best and counts[i] >= 6 * best[1].bit_count():
-                break
-            if i not in decoded:
-                decoded[i] = pictures.unfiltered(filtered_frame(frames[i], pictures))
-            off = pictures.differing_pixels(shots[j][1][2], decoded[i])
-            if best is None or off.bit_count() < best[1].bit_count():
-                best = (i, off)
-        found[j] = best
+    missing = [j for j, f in enumerate(found) if f is None]
+    if not missing:
+        return found
+    progress("%d screenshots equal no frame; looking for the closest among %d frames"
+             % (len(missing), len(frames)))
+    rows = range(0, pictures.height, SAMPLE_EVERY)
+    sampled = Pictures(pictures.width, len(rows))
+    stride = 3 * pictures.width
+
+    def sample(data):
+        return b"".join(data[y * stride:(y + 1) * stride] for y in rows)
+
+    mine = {j: (int.from_bytes(wanted[j], "little"), sample(wanted[j]),
+                int.from_bytes(shots[j][1][2], "little")) for j in missing}
+    samples, changes = [], {j: [] for j in missing}
+    for path in frames:
+        data = filtered_frame(path, pictures)
+        samples.append(sample(data))
+        whole = int.from_bytes(data, "little")
+        for j in missing:
+            changes[j].append(pictures.nonzero_bytes(mine[j][0] ^ whole))
+    best = {j: None for j in missing}
+    # The frames likeliest to be someone's closest first, so that the bounds
+    # soon have a count to beat.
+    order = sorted(range(len(frames)), key=lambda i: min(changes[j][i] for j in missing))
+    for done, i in enumerate(order):
+        needs = [j for j in missing if best[j] is None or changes[j][i] < 6 * best[j][1]]
+        data = decoded = None
+        for j in needs:
+            if changes[j][i] < WALK_LIMIT:
+                if best[j] and sampled.differing_count(mine[j][1], samples[i]) >= best[j][1]:
+                    continue
+                data = data or filtered_frame(frames[i], pictures)
+                count = pictures.differing_count(wanted[j], data)
+            else:
+                if decoded is None:
+                    data = data or filtered_frame(frames[i], pictures)
+                    decoded = int.from_bytes(pictures.unfiltered(data), "little")
+                count = pictures.differing_pixel_bits(mine[j][2], decoded).bit_count()
+            if best[j] is None or count < best[j][1] or (count == best[j][1] and i < best[j][0]):
+                best[j] = (i, count)
+        progress("compared %d of %d frames" % (done + 1, len(frames)), partial=True)
+    for j in missing:
+        found[j] = best[j]
     return found
 
 
@@ -1010,8 +1068,7 @@ def check_windows_program(exercise, exe, reference, seconds, ticks, report, work
              % (width, height, len(shots), shots[-1][0] - shots[0][0], unsettled, len(frames),
                 unit)]
     first_off, far = None, None
-    for n, ((at, (_, _, shot)), (index, off)) in enumerate(zip(shots, found), 1):
-        count = off.bit_count() if off else 0
+    for n, ((at, (_, _, shot)), (index, count)) in enumerate(zip(shots, found), 1):
         if count == 0:
             lines.append("screenshot %d at %.1f s: equal to reference %s"
                          % (n, at, frame_name(exercise, index)))
@@ -1019,10 +1076,10 @@ def check_windows_program(exercise, exe, reference, seconds, ticks, report, work
         lines.append("screenshot %d at %.1f s: equals no reference %s; the closest is %s, "
                      "%d pixels off" % (n, at, unit, frame_name(exercise, index), count))
         if first_off is None:
-            first_off = (n, shot, index, off)
+            first_off = (n, shot, index)
         if per_paint and far is None:
-            place = away_from_outline(pictures.unfiltered(filtered_frame(frames[index], pictures)),
-                                      off, pictures)
+            closest = pictures.unfiltered(filtered_frame(frames[index], pictures))
+            place = away_from_outline(closest, pictures.differing_pixels(shot, closest), pictures)
             if place:
                 far = (n, place)
     if per_paint:
@@ -1044,7 +1101,7 @@ def check_windows_program(exercise, exe, reference, seconds, ticks, report, work
                  "frames between screenshots are not seen; the sources give the exact check")
     pictures_shown = []
     if report and first_off:
-        n, shot, index, off = first_off
+        n, shot, index = first_off
         os.makedirs(report, exist_ok=True)
         tag = "%dx%d" % (width, height)
         names = ["%s-screenshot.png" % tag, "%s-reference.png" % tag, "%s-diff.png" % tag]
