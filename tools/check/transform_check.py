@@ -10,6 +10,11 @@ first differing drawing call, a report folder with the two frames and
 their difference, and an HTML page. Sources in more than one folder are
 checked one folder at a time and summed up in a table.
 
+    transform-check [options] EXERCISE PROGRAM.exe...
+
+A program built for Windows is run under Wine instead and its client area's
+screenshots looked up among the reference's frames (--seconds N of them).
+
 Exit codes: 0 equal, 1 different, 2 the sources do not build or the program
 does not run (in a batch: the worst of them).
 """
