@@ -980,7 +980,7 @@ def closest_frames(frames, shots, pictures, progress):
     missing = [j for j, f in enumerate(found) if f is None]
     if not missing:
         return found
-    progress("%d screenshots equal no frame; looking for the closest among %d frames"
+    progress("%d of the screenshots equal no frame; looking for the closest among %d frames"
              % (len(missing), len(frames)))
     rows = range(0, pictures.height, SAMPLE_EVERY)
     sampled = Pictures(pictures.width, len(rows))
