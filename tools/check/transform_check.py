@@ -16,7 +16,9 @@ A program built for Windows is run under Wine instead and its client area's
 screenshots looked up among the reference's frames (--seconds N of them).
 
 Exit codes: 0 equal, 1 different, 2 the sources do not build or the program
-does not run (in a batch: the worst of them).
+does not run (in a batch: the worst of them). A .exe: 0 when every
+screenshot equals a reference frame (the clover: differs only at its
+outline), 1 when one does not, 2 when it cannot be run under Wine.
 """
 
 import argparse
@@ -662,11 +664,15 @@ def copy_prefix(template):
             shutil.copy2(source, target)
 
     copy = os.path.join(holder, "prefix")
-    shutil.copytree(template, copy, symlinks=True, copy_function=link)
-    for name in os.listdir(template):
-        if name.endswith(".reg"):
-            os.remove(os.path.join(copy, name))
-            shutil.copy2(os.path.join(template, name), os.path.join(copy, name))
+    try:
+        shutil.copytree(template, copy, symlinks=True, copy_function=link)
+        for name in os.listdir(template):
+            if name.endswith(".reg"):
+                os.remove(os.path.join(copy, name))
+                shutil.copy2(os.path.join(template, name), os.path.join(copy, name))
+    except BaseException:
+        shutil.rmtree(holder, ignore_errors=True)
+        raise
     return holder
 
 
@@ -678,7 +684,7 @@ class WineSession:
 
     def __init__(self, exe, template, work):
         self.exe, self.template, self.work = os.path.abspath(exe), template, work
-        self.holder = self.xvfb = self.program = None
+        self.holder = self.prefix = self.xvfb = self.program = None
 
     def __enter__(self):
         try:
@@ -735,7 +741,7 @@ class WineSession:
                 except ProcessLookupError:
                     pass
                 self.program.wait()
-            if self.holder:
+            if self.prefix:
                 stop_wineserver(self.prefix)
             if self.xvfb:
                 self.xvfb.kill()
@@ -1069,7 +1075,8 @@ def check_windows_program(exercise, exe, reference, seconds, ticks, report, work
     found = closest_frames(frames, shots, pictures, progress)
 
     lines = ["under Wine: client area %d x %d, %d screenshots over %.1f s, each one two shots "
-             "in a row agreed on (%d shots taken mid-paint left out); the reference's %d %ss"
+             "in a row agreed on (%d shots left out, the next showing another picture); the "
+             "reference's %d %ss"
              % (width, height, len(shots), shots[-1][0] - shots[0][0], unsettled, len(frames),
                 unit)]
     first_off, far = None, None
@@ -1185,8 +1192,9 @@ def check_windows_programs(args, reference):
                 print("  " + line)
             if code:
                 print("report: " + os.path.join(report, "index.html"))
-            rows.append((name, verdict, next((l for l in lines if "no reference" in l
-                                              or l.startswith(("verdict", "every"))), lines[0])))
+            summary = [l for l in lines if l.startswith(("verdict", "every"))]
+            summary += [l for l in lines if "no reference" in l] + lines[:1]
+            rows.append((name, verdict, summary[0]))
             worst = max(worst, code)
     except (KeyboardInterrupt, Interrupted):
         print("\ntransform-check: interrupted; Wine and its X server are ended", file=sys.stderr)
@@ -1225,7 +1233,8 @@ def main(argv):
     parser = argparse.ArgumentParser(prog="transform-check", description=__doc__.split("\n")[0])
     parser.add_argument("exercise", choices=sorted(EXERCISES))
     parser.add_argument("sources", nargs="+", metavar="SOURCE")
-    parser.add_argument("--ticks", type=int, help="ticks to compare (400 for a grid)")
+    parser.add_argument("--ticks", type=int, help="ticks to compare (400 for a grid; for a .exe, the reference's "
+                        "ticks, by default the screenshots' time and half as much again)")
     parser.add_argument("--report", default="check-report",
                         help="the report folder (default: check-report)")
     parser.add_argument("--keep", action="store_true", help="keep the frames and traces")
