@@ -22,6 +22,7 @@ outline), 1 when one does not, 2 when it cannot be run under Wine.
 """
 
 import argparse
+import ctypes
 import fcntl
 import hashlib
 import html
@@ -650,12 +651,26 @@ def wine_prefix_template(progress):
 def copy_prefix(template):
     """A copy of the prefix for one run, beside it so that its files can be
     hard links (Wine never writes into them; the registry files it rewrites
-    are real copies). Returns the folder that holds it."""
+    are real copies). Returns the folder that holds it and the open lock
+    file that marks it as in use until it is closed."""
+    parent = os.path.dirname(os.path.abspath(template))
+    # A copy whose lock nobody holds is left from a checker killed outright.
+    for name in os.listdir(parent):
+        stale = os.path.join(parent, name)
+        if name.startswith("transform-check-run-") and os.path.isdir(stale):
+            try:
+                with open(os.path.join(stale, "lock"), "a") as lock:
+                    fcntl.flock(lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
+                    stop_wineserver(os.path.join(stale, "prefix"))
+                    shutil.rmtree(stale, ignore_errors=True)
+            except OSError:
+                pass
     try:
-        holder = tempfile.mkdtemp(prefix="transform-check-run-",
-                                  dir=os.path.dirname(os.path.abspath(template)))
+        holder = tempfile.mkdtemp(prefix="transform-check-run-", dir=parent)
     except OSError:
         holder = tempfile.mkdtemp(prefix="transform-check-run-")
+    lock = open(os.path.join(holder, "lock"), "w")
+    fcntl.flock(lock, fcntl.LOCK_EX)
 
     def link(source, target):
         try:
@@ -672,8 +687,21 @@ def copy_prefix(template):
                 shutil.copy2(os.path.join(template, name), os.path.join(copy, name))
     except BaseException:
         shutil.rmtree(holder, ignore_errors=True)
+        lock.close()
         raise
-    return holder
+    return holder, lock
+
+
+def own_session():
+    """Runs in each long-lived child before it starts: a session of its own,
+    so that Ctrl-C at the terminal reaches only the checker, which then ends
+    everything in order; and on Linux SIGKILL when the checker dies, so that
+    even a checker killed outright leaves no X server or program running."""
+    os.setsid()
+    try:
+        ctypes.CDLL(None).prctl(1, signal.SIGKILL)  # PR_SET_PDEATHSIG
+    except (OSError, AttributeError):
+        pass
 
 
 class WineSession:
@@ -684,21 +712,19 @@ class WineSession:
 
     def __init__(self, exe, template, work):
         self.exe, self.template, self.work = os.path.abspath(exe), template, work
-        self.holder = self.prefix = self.xvfb = self.program = None
+        self.holder = self.lock = self.prefix = self.xvfb = self.program = None
 
     def __enter__(self):
         try:
-            self.holder = copy_prefix(self.template)
+            self.holder, self.lock = copy_prefix(self.template)
             self.prefix = os.path.join(self.holder, "prefix")
             self.display = self._start_xvfb()
             self.env = wine_environment(self.prefix, self.display)
             self.log = os.path.join(self.work, "wine.log")
             with open(self.log, "wb") as log:
-                # A session of its own, so that Ctrl-C reaches only the
-                # checker, which then ends everything in order.
                 self.program = subprocess.Popen(
                     ["wine", self.exe], env=self.env, cwd=self.work, stdin=subprocess.DEVNULL,
-                    stdout=log, stderr=subprocess.STDOUT, start_new_session=True)
+                    stdout=log, stderr=subprocess.STDOUT, preexec_fn=own_session)
             self.started = time.monotonic()
         except BaseException:
             self.__exit__(None, None, None)
@@ -714,7 +740,7 @@ class WineSession:
                 self.xvfb = subprocess.Popen(
                     ["Xvfb", "-displayfd", str(write), "-nolisten", "tcp", "-screen", "0",
                      "1920x1200x24", "-noreset"], pass_fds=[write], stdin=subprocess.DEVNULL,
-                    stdout=log, stderr=log, start_new_session=True)
+                    stdout=log, stderr=log, preexec_fn=own_session)
         finally:
             os.close(write)
         number, deadline = b"", time.monotonic() + 30
@@ -748,6 +774,8 @@ class WineSession:
                 self.xvfb.wait()
             if self.holder:
                 shutil.rmtree(self.holder, ignore_errors=True)
+            if self.lock:
+                self.lock.close()
         finally:
             signal.pthread_sigmask(signal.SIG_UNBLOCK, stopping)
         return False
