@@ -1159,6 +1159,15 @@ def check_windows_program(exercise, exe, reference, seconds, ticks, report, work
             n, frame_name(exercise, index)), names))
     if report:
         write_html(report, exercise, [exe], equal, lines, pictures_shown)
+        if per_paint and equal:
+            # The page's heading has two verdicts; the clover's is a third.
+            page = os.path.join(report, "index.html")
+            with open(page) as f:
+                text = f.read()
+            with open(page, "w") as f:
+                f.write(text.replace(": equal</title>", ": close</title>").replace(
+                    "equal to the reference</h1>", "close to the reference, at its outline "
+                    "only</h1>"))
     return (0 if equal else 1), lines
 
 
