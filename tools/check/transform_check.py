@@ -10,15 +10,27 @@ first differing drawing call, a report folder with the two frames and
 their difference, and an HTML page. Sources in more than one folder are
 checked one folder at a time and summed up in a table.
 
+    transform-check [options] EXERCISE PROGRAM.exe...
+
+A program built for Windows is run under Wine instead and its client area's
+screenshots looked up among the reference's frames (--seconds N of them).
+
 Exit codes: 0 equal, 1 different, 2 the sources do not build or the program
-does not run (in a batch: the worst of them).
+does not run (in a batch: the worst of them). A .exe: 0 when every
+screenshot equals a reference frame (the clover: differs only at its
+outline), 1 when one does not, 2 when it cannot be run under Wine.
 """
 
 import argparse
+import ctypes
+import fcntl
+import hashlib
 import html
 import os
 import re
+import select
 import shutil
+import signal
 import struct
 import subprocess
 import sys
@@ -508,6 +520,734 @@ def write_html(report, exercise, sources, equal, lines, pictures):
         f.write("\n".join(parts))
 
 
+# ---------------------------------------------------------------- a .exe under Wine
+#
+# A program built for Windows cannot be built on the layer, so it is run
+# under Wine on an X server the checker starts for it, in a Wine prefix of
+# the checker's own, and its client area is screenshot for a few seconds of
+# Wine's real clock. Each screenshot is looked up among the reference's
+# headless frames at the client size Wine gave. This is the weaker
+# comparison: there is no trace, so no call can be named, and the frames
+# between two screenshots are never seen.
+#
+# The frames are compared in the form the captures store them: each row
+# less itself shifted by one pixel (PNG's Sub filter), which the capture
+# writer uses for every row. A screenshot filtered so once is then one
+# bytes comparison against a frame's inflated data, and only a screenshot
+# that equals no frame costs decoding frames. Whole pictures are handled as
+# Python integers, eight bits a byte, so that a step over every byte is one
+# integer operation instead of a loop in Python.
+
+WINE_TOOLS = [  # the command, the Debian packages that give it
+    ("wine", "wine wine32:i386"),
+    ("wineboot", "wine"),
+    ("wineserver", "wine"),
+    ("Xvfb", "xvfb"),
+    ("xdotool", "xdotool"),
+    ("xwd", "x11-apps"),
+]
+# The reference's timer: a grid ticks every 100 ms, the clover every 50 ms.
+TICKS_PER_SECOND = {"gridspin": 10, "meshtilt": 10, "wavetilt": 10, "cloverspin": 20}
+WINDOW_LIMIT = 60    # seconds for the window to show; Wine's first start is slow
+SHOT_INTERVAL = 0.5  # seconds between screenshots
+SETTLE_LIMIT = 2.0   # seconds a pair of agreeing screenshots may take
+WALK_LIMIT = 40000   # filtered bytes that differ, up to which counting walks them
+SAMPLE_EVERY = 8     # the rows of a frame a quick lower bound looks at
+OUTLINE_REACH = 3    # pixels each way in which the clover's paint changes colour
+
+
+class Interrupted(Exception):
+    """SIGTERM or SIGHUP, turned into an exception so that the session's
+    clean-up runs as it does for Ctrl-C."""
+
+
+def windows_program_problem(path):
+    """None for a PE image; otherwise why the file is not a Windows program."""
+    with open(path, "rb") as f:
+        head = f.read(64)
+        if len(head) < 64 or head[:2] != b"MZ":
+            return "not a Windows program (no MZ header)"
+        f.seek(struct.unpack_from("<I", head, 0x3C)[0])
+        pe = f.read(6)
+    if len(pe) < 6 or pe[:4] != b"PE\0\0":
+        return "not a Windows program (no PE header)"
+    machine = struct.unpack_from("<H", pe, 4)[0]
+    if machine not in (0x014C, 0x8664):
+        return "a Windows program for another processor (machine 0x%04x), not x86" % machine
+    return None
+
+
+def missing_wine_tool():
+    """The line that names the first tool missing for running a .exe, or None."""
+    for command, packages in WINE_TOOLS:
+        if not shutil.which(command):
+            return ("checking a .exe needs %s, which is not installed (Debian: apt install %s)"
+                    % (command, packages))
+    # Debian's wine runs 32-bit programs only with wine32's loader beside it.
+    if os.path.isdir("/usr/lib/wine") and not os.path.exists("/usr/lib/wine/wine"):
+        return ("checking a .exe needs Wine's 32-bit loader, which is not installed "
+                "(Debian: apt install wine32:i386)")
+    return None
+
+
+def wine_environment(prefix, display):
+    env = {k: v for k, v in os.environ.items()
+           if not k.startswith(("PLATFORM_", "WINE", "DISPLAY", "WAYLAND_DISPLAY"))}
+    env.update(WINEPREFIX=prefix, WINEARCH="win32", WINEDEBUG="-all")
+    if display:
+        env["DISPLAY"] = display
+    return env
+
+
+def stop_wineserver(prefix):
+    """Ends every Wine process of the prefix, the server last."""
+    env = wine_environment(prefix, None)
+    for command in (["wineserver", "-k"], ["wineserver", "-w"]):
+        try:
+            subprocess.run(command, env=env, stdin=subprocess.DEVNULL,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=30)
+        except (OSError, subprocess.TimeoutExpired):
+            pass
+
+
+def wine_prefix_template(progress):
+    """The prefix each run copies: TRANSFORM_CHECK_WINE_PREFIX, or the
+    checker's own in the user's cache, made there the first time."""
+    given = os.environ.get("TRANSFORM_CHECK_WINE_PREFIX")
+    if given:
+        if not os.path.isfile(os.path.join(given, "system.reg")):
+            raise Failure("TRANSFORM_CHECK_WINE_PREFIX=%s is not a Wine prefix" % given)
+        return given
+    cache = os.path.join(os.environ.get("XDG_CACHE_HOME") or os.path.expanduser("~/.cache"),
+                         "transform-check")
+    template = os.path.join(cache, "wine-prefix")
+    os.makedirs(cache, exist_ok=True)
+    # Two checkers started together must not both make it.
+    with open(os.path.join(cache, "wine-prefix.lock"), "w") as lock:
+        fcntl.flock(lock, fcntl.LOCK_EX)
+        if os.path.isfile(os.path.join(template, "system.reg")):
+            return template
+        progress("making the checker's Wine prefix in %s (once; Wine takes some 15 s)" % template)
+        making = tempfile.mkdtemp(prefix="wine-prefix-", dir=cache)
+        try:
+            env = wine_environment(making, None)
+            subprocess.run(["wineboot", "--init"], env=env, stdin=subprocess.DEVNULL,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=300)
+            # The registry reaches the disk when the prefix's server ends.
+            subprocess.run(["wineserver", "-w"], env=env, timeout=120)
+            if not os.path.isfile(os.path.join(making, "system.reg")):
+                raise Failure("Wine did not make a prefix in " + making)
+            shutil.rmtree(template, ignore_errors=True)
+            os.rename(making, template)
+        except subprocess.TimeoutExpired:
+            raise Failure("Wine did not make its prefix within 300 s")
+        finally:
+            if os.path.isdir(making):
+                stop_wineserver(making)
+                shutil.rmtree(making, ignore_errors=True)
+    return template
+
+
+def copy_prefix(template):
+    """A copy of the prefix for one run, beside it so that its files can be
+    hard links (Wine never writes into them; the registry files it rewrites
+    are real copies). Returns the folder that holds it and the open lock
+    file that marks it as in use until it is closed."""
+    parent = os.path.dirname(os.path.abspath(template))
+    # A copy whose lock nobody holds is left from a checker killed outright.
+    for name in os.listdir(parent):
+        stale = os.path.join(parent, name)
+        if name.startswith("transform-check-run-") and os.path.isdir(stale):
+            try:
+                with open(os.path.join(stale, "lock"), "a") as lock:
+                    fcntl.flock(lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
+                    stop_wineserver(os.path.join(stale, "prefix"))
+                    shutil.rmtree(stale, ignore_errors=True)
+            except OSError:
+                pass
+    try:
+        holder = tempfile.mkdtemp(prefix="transform-check-run-", dir=parent)
+    except OSError:
+        holder = tempfile.mkdtemp(prefix="transform-check-run-")
+    lock = open(os.path.join(holder, "lock"), "w")
+    fcntl.flock(lock, fcntl.LOCK_EX)
+
+    def link(source, target):
+        try:
+            os.link(source, target)
+        except OSError:
+            shutil.copy2(source, target)
+
+    copy = os.path.join(holder, "prefix")
+    try:
+        shutil.copytree(template, copy, symlinks=True, copy_function=link)
+        for name in os.listdir(template):
+            if name.endswith(".reg"):
+                os.remove(os.path.join(copy, name))
+                shutil.copy2(os.path.join(template, name), os.path.join(copy, name))
+    except BaseException:
+        shutil.rmtree(holder, ignore_errors=True)
+        lock.close()
+        raise
+    return holder, lock
+
+
+def own_session():
+    """Runs in each long-lived child before it starts: a session of its own,
+    so that Ctrl-C at the terminal reaches only the checker, which then ends
+    everything in order; and on Linux SIGKILL when the checker dies, so that
+    even a checker killed outright leaves no X server or program running."""
+    os.setsid()
+    try:
+        ctypes.CDLL(None).prctl(1, signal.SIGKILL)  # PR_SET_PDEATHSIG
+    except (OSError, AttributeError):
+        pass
+
+
+class WineSession:
+    """Xvfb on a free display and the program under Wine in a copy of the
+    checker's prefix. Leaving the block, however it is left, ends the
+    program, every Wine process of the copy and the X server, and removes
+    the copy; the signals that would interrupt that wait until it is done."""
+
+    def __init__(self, exe, template, work):
+        self.exe, self.template, self.work = os.path.abspath(exe), template, work
+        self.holder = self.lock = self.prefix = self.xvfb = self.program = None
+
+    def __enter__(self):
+        try:
+            self.holder, self.lock = copy_prefix(self.template)
+            self.prefix = os.path.join(self.holder, "prefix")
+            self.display = self._start_xvfb()
+            self.env = wine_environment(self.prefix, self.display)
+            self.log = os.path.join(self.work, "wine.log")
+            with open(self.log, "wb") as log:
+                self.program = subprocess.Popen(
+                    ["wine", self.exe], env=self.env, cwd=self.work, stdin=subprocess.DEVNULL,
+                    stdout=log, stderr=subprocess.STDOUT, preexec_fn=own_session)
+            self.started = time.monotonic()
+        except BaseException:
+            self.__exit__(None, None, None)
+            raise
+        return self
+
+    def _start_xvfb(self):
+        read, write = os.pipe()
+        try:
+            with open(os.path.join(self.work, "xvfb.log"), "wb") as log:
+                # -displayfd: Xvfb takes the first free display and writes its
+                # number once it accepts connections.
+                self.xvfb = subprocess.Popen(
+                    ["Xvfb", "-displayfd", str(write), "-nolisten", "tcp", "-screen", "0",
+                     "1920x1200x24", "-noreset"], pass_fds=[write], stdin=subprocess.DEVNULL,
+                    stdout=log, stderr=log, preexec_fn=own_session)
+        finally:
+            os.close(write)
+        number, deadline = b"", time.monotonic() + 30
+        try:
+            while select.select([read], [], [], max(0.0, deadline - time.monotonic()))[0]:
+                c = os.read(read, 1)
+                if not c or c == b"\n":
+                    break
+                number += c
+        finally:
+            os.close(read)
+        if not number:
+            raise Failure("Xvfb did not start (its messages: %s)"
+                          % os.path.join(self.work, "xvfb.log"))
+        return ":" + number.decode()
+
+    def __exit__(self, *exc):
+        stopping = {signal.SIGINT, signal.SIGTERM, signal.SIGHUP}
+        signal.pthread_sigmask(signal.SIG_BLOCK, stopping)
+        try:
+            if self.program and self.program.poll() is None:
+                try:
+                    os.killpg(self.program.pid, signal.SIGKILL)
+                except ProcessLookupError:
+                    pass
+                self.program.wait()
+            if self.prefix:
+                stop_wineserver(self.prefix)
+            if self.xvfb:
+                self.xvfb.kill()
+                self.xvfb.wait()
+            if self.holder:
+                shutil.rmtree(self.holder, ignore_errors=True)
+            if self.lock:
+                self.lock.close()
+        finally:
+            signal.pthread_sigmask(signal.SIG_UNBLOCK, stopping)
+        return False
+
+    def ended(self):
+        """Failure when the program has ended: the exercises run until closed."""
+        code = self.program.poll()
+        if code is None:
+            return
+        with open(self.log, errors="replace") as f:
+            said = [line.strip() for line in f if line.strip()]
+        raise Failure("the program ended with exit code %d after %.1f s under Wine%s" % (
+            code, time.monotonic() - self.started, (": " + said[-1]) if said else ""))
+
+    def tool(self, *argv):
+        try:
+            return subprocess.run(list(argv), env=self.env, stdin=subprocess.DEVNULL,
+                                  capture_output=True, timeout=15)
+        except subprocess.TimeoutExpired:
+            return subprocess.CompletedProcess(argv, 124, b"", b"")
+
+    def window(self):
+        """The program's largest visible window, waiting for it to show."""
+        deadline = time.monotonic() + WINDOW_LIMIT
+        while True:
+            self.ended()
+            found = self.tool("xdotool", "search", "--onlyvisible", "--pid",
+                              str(self.program.pid)).stdout.split()
+            sizes = []
+            for window in found:
+                shape = dict(re.findall(r"(\w+)=(\d+)", self.tool(
+                    "xdotool", "getwindowgeometry", "--shell", window).stdout.decode()))
+                sizes.append((int(shape.get("WIDTH", 0)) * int(shape.get("HEIGHT", 0)),
+                              window.decode()))
+            if sizes:
+                return max(sizes)[1]
+            if time.monotonic() > deadline:
+                raise Failure("no window appeared within %d s under Wine" % WINDOW_LIMIT)
+            time.sleep(0.1)
+
+    def screenshot(self, window):
+        """(width, height, RGB bytes) of the window, or None when xwd fails
+        (the window going, say). The X window Wine makes for a top-level
+        window is its client area."""
+        dump = self.tool("xwd", "-silent", "-id", window)
+        return read_xwd(dump.stdout) if dump.returncode == 0 else None
+
+
+def read_xwd(data):
+    """(width, height, RGB bytes) of xwd's dump of a 32-bit ZPixmap, as Xvfb
+    at depth 24 gives."""
+    if len(data) < 100:
+        raise Failure("xwd gave no picture")
+    field = struct.unpack(">25I", data[:100])
+    width, height, order, bits, line = field[4], field[5], field[7], field[11], field[12]
+    masks = field[14:17]
+    if field[2] != 2 or bits != 32 or any(m not in (0xFF, 0xFF00, 0xFF0000, 0xFF000000)
+                                          for m in masks):
+        raise Failure("xwd gave a picture format the checker does not read (%d bits a pixel)"
+                      % bits)
+    start = field[0] + field[19] * 12
+    out = bytearray(width * height * 3)
+    for channel, mask in enumerate(masks):
+        shift = mask.bit_length() - 8
+        place = shift // 8 if order == 0 else 3 - shift // 8
+        for y in range(height):
+            row = data[start + y * line:start + y * line + 4 * width]
+            out[3 * width * y + channel:3 * width * (y + 1):3] = row[place::4]
+    return width, height, bytes(out)
+
+
+class Pictures:
+    """Whole-picture operations for one size, on pictures as integers (RGB
+    bytes, little-endian), with the masks they need made once."""
+
+    def __init__(self, width, height):
+        self.width, self.height = width, height
+        self.length = 3 * width * height
+        self.low = int.from_bytes(b"\x7f" * self.length, "little")
+        self.high = int.from_bytes(b"\x80" * self.length, "little")
+        self.pixel_start = int.from_bytes(b"\x80\x00\x00" * (width * height), "little")
+        self._masks = {}
+
+    def _after(self, n):
+        """Ones on every pixel at least N pixels from the start of its row."""
+        if n not in self._masks:
+            row = b"\x00" * (3 * min(n, self.width)) + b"\xff" * (3 * max(0, self.width - n))
+            self._masks[n] = int.from_bytes(row * self.height, "little")
+        return self._masks[n]
+
+    def _add(self, a, b):
+        """Bytewise sums modulo 256: seven bits added, the eighth by XOR."""
+        return ((a & self.low) + (b & self.low)) ^ ((a ^ b) & self.high)
+
+    def _subtract(self, a, b):
+        """Bytewise differences modulo 256: each byte borrows from its own
+        eighth bit, set beforehand, never from the byte above."""
+        return ((a | self.high) - (b & self.low)) ^ ((a ^ ~b) & self.high)
+
+    def _nonzero(self, x):
+        """The eighth bit of every byte of X that is not zero."""
+        return (((x & self.low) + self.low) | x) & self.high
+
+    def filtered(self, pixels):
+        """PNG's Sub filter on every row: each byte less the same channel's
+        byte one pixel to the left."""
+        x = int.from_bytes(pixels, "little")
+        return self._subtract(x, (x << 24) & self._after(1)).to_bytes(self.length, "little")
+
+    def unfiltered(self, data):
+        """The filter undone: a running sum along each row, in doubling steps."""
+        x, n = int.from_bytes(data, "little"), 1
+        while n < self.width:
+            x = self._add(x, (x << 24 * n) & self._after(n))
+            n *= 2
+        return x.to_bytes(self.length, "little")
+
+    def nonzero_bytes(self, x):
+        return self._nonzero(x).bit_count()
+
+    def differing_count(self, a, b):
+        """The count of pixels that differ between two pictures given filtered.
+        Their difference, filtered, is the difference of the two (the filter
+        subtracts, modulo 256 like the difference), and is not zero only
+        where the difference changes along a row: the running sums are
+        taken at those places alone, and a pixel differs where one is not
+        zero."""
+        delta = self._subtract(int.from_bytes(a, "little"), int.from_bytes(b, "little"))
+        data = delta.to_bytes(self.length, "little")
+        width, count, row, sums, start, last = self.width, 0, -1, [0, 0, 0], 0, -1
+        for m in re.finditer(rb"[^\x00]", data):
+            i = m.start()
+            pixel = i // 3
+            if pixel != last:
+                # The difference from the last changing pixel up to this one.
+                on, start, last = last >= 0 and any(sums), last, pixel
+                if pixel // width != row:
+                    if on:
+                        count += (row + 1) * width - start
+                    row, sums = pixel // width, [0, 0, 0]
+                elif on:
+                    count += pixel - start
+            sums[i - 3 * pixel] = (sums[i - 3 * pixel] + data[i]) & 0xFF
+        if last >= 0 and any(sums):
+            count += (row + 1) * width - last
+        return count
+
+    def differing_pixel_bits(self, a, b):
+        """The pixels that differ between two pictures given as integers, as
+        the eighth bit of their first byte."""
+        y = self._nonzero(a ^ b)
+        return (y | y >> 8 | y >> 16) & self.pixel_start
+
+    def differing_pixels(self, a, b):
+        return self.differing_pixel_bits(int.from_bytes(a, "little"), int.from_bytes(b, "little"))
+
+
+def filtered_frame(path, pictures):
+    """A capture's rows, Sub-filtered, without PNG's filter bytes: the inflated
+    data itself when every row has the Sub filter (the capture writer's
+    choice), otherwise the decoded picture filtered here."""
+    with open(path, "rb") as f:
+        data = f.read()
+    pos, idat, header = 8, [], None
+    while pos + 8 <= len(data):
+        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        if kind == b"IHDR":
+            header = struct.unpack(">IIBB", data[pos + 8:pos + 18])
+        elif kind == b"IDAT":
+            idat.append(data[pos + 8:pos + 8 + length])
+        elif kind == b"IEND":
+            break
+        pos += 12 + length
+    if header == (pictures.width, pictures.height, 8, 2):
+        raw, stride = zlib.decompress(b"".join(idat)), 3 * pictures.width + 1
+        if raw[0::stride] == b"\x01" * pictures.height:
+            return b"".join(raw[y * stride + 1:(y + 1) * stride] for y in range(pictures.height))
+    width, height, rows = read_png(path)
+    if (width, height) != (pictures.width, pictures.height):
+        raise Failure("the reference's frame %s is %d x %d" % (path, width, height))
+    return pictures.filtered(b"".join(rows))
+
+
+def stable_screenshots(session, window, seconds, progress):
+    """Screenshots over SECONDS, each one two shots in a row agreed on: a shot
+    taken while a paint is under way differs from the next, and is not
+    counted. Returns [(seconds since the start, picture)] and the count of
+    shots left out."""
+    shots, unsettled = [], 0
+    end = time.monotonic() + seconds
+    due = time.monotonic() + SHOT_INTERVAL  # the first paint has time to finish
+    while due < end:
+        time.sleep(max(0.0, due - time.monotonic()))
+        due += SHOT_INTERVAL
+        session.ended()
+        first = session.screenshot(window)
+        settle = time.monotonic() + SETTLE_LIMIT
+        while first and time.monotonic() < settle:
+            second = session.screenshot(window)
+            if second == first:
+                shots.append((time.monotonic() - session.started, first))
+                break
+            unsettled += 1
+            first = second
+        progress("%d screenshots, %.0f of %s s" % (
+            len(shots), seconds - max(0.0, end - time.monotonic()), seconds), partial=True)
+    if not shots:
+        raise Failure("no two screenshots in a row agreed over %s s: the window never kept "
+                      "one picture for %.1f s" % (seconds, SETTLE_LIMIT))
+    return shots, unsettled
+
+
+def frame_name(exercise, index):
+    if EXERCISES[exercise][0]:
+        return "paint %d" % (index + 1)
+    return "frame %d (%s)" % (index, "the first paint" if index == 0 else "after tick %d" % index)
+
+
+def closest_frames(frames, shots, pictures, progress):
+    """For each screenshot: the first frame it equals, or the closest, and its
+    count of differing pixels. Two lower bounds on a frame's count spare
+    most frames the exact count: a sixth of the filtered bytes that differ
+    (each is a pixel or its left neighbour differing, and a pixel accounts
+    for at most six), and the count over every SAMPLE_EVERY-th row alone.
+    The exact count walks the changes of the filtered difference where there
+    are few (filled shapes) and decodes the frame where there are many
+    (thin lines everywhere), each frame at most once."""
+    wanted = [pictures.filtered(shot) for _, (_, _, shot) in shots]
+    # The frames by a digest of their bytes: a few hundred whole frames
+    # would not fit in memory comfortably.
+    digest = lambda data: hashlib.blake2b(data, digest_size=20).digest()
+    first_with = {}
+    for i, path in enumerate(frames):
+        first_with.setdefault(digest(filtered_frame(path, pictures)), i)
+    found = [(first_with[digest(w)], 0) if digest(w) in first_with else None for w in wanted]
+    missing = [j for j, f in enumerate(found) if f is None]
+    if not missing:
+        return found
+    progress("%d of the screenshots equal no frame; looking for the closest among %d frames"
+             % (len(missing), len(frames)))
+    rows = range(0, pictures.height, SAMPLE_EVERY)
+    sampled = Pictures(pictures.width, len(rows))
+    stride = 3 * pictures.width
+
+    def sample(data):
+        return b"".join(data[y * stride:(y + 1) * stride] for y in rows)
+
+    mine = {j: (int.from_bytes(wanted[j], "little"), sample(wanted[j]),
+                int.from_bytes(shots[j][1][2], "little")) for j in missing}
+    samples, changes = [], {j: [] for j in missing}
+    for path in frames:
+        data = filtered_frame(path, pictures)
+        samples.append(sample(data))
+        whole = int.from_bytes(data, "little")
+        for j in missing:
+            changes[j].append(pictures.nonzero_bytes(mine[j][0] ^ whole))
+    best = {j: None for j in missing}
+    # The frames likeliest to be someone's closest first, so that the bounds
+    # soon have a count to beat.
+    order = sorted(range(len(frames)), key=lambda i: min(changes[j][i] for j in missing))
+    for done, i in enumerate(order):
+        needs = [j for j in missing if best[j] is None or changes[j][i] < 6 * best[j][1]]
+        data = decoded = None
+        for j in needs:
+            if changes[j][i] < WALK_LIMIT:
+                if best[j] and sampled.differing_count(mine[j][1], samples[i]) >= best[j][1]:
+                    continue
+                data = data or filtered_frame(frames[i], pictures)
+                count = pictures.differing_count(wanted[j], data)
+            else:
+                if decoded is None:
+                    data = data or filtered_frame(frames[i], pictures)
+                    decoded = int.from_bytes(pictures.unfiltered(data), "little")
+                count = pictures.differing_pixel_bits(mine[j][2], decoded).bit_count()
+            if best[j] is None or count < best[j][1] or (count == best[j][1] and i < best[j][0]):
+                best[j] = (i, count)
+        progress("compared %d of %d frames" % (done + 1, len(frames)), partial=True)
+    for j in missing:
+        found[j] = best[j]
+    return found
+
+
+def away_from_outline(pixels, off, pictures):
+    """A pixel of OFF whose neighbourhood in the frame PIXELS, OUTLINE_REACH
+    pixels each way, is of one colour: a difference that no way of drawing
+    the same outline's curves explains. None when there is none."""
+    width, height = pictures.width, pictures.height
+    for m in re.finditer(rb"[^\x00]", off.to_bytes(pictures.length, "little")):
+        x, y = (m.start() // 3) % width, (m.start() // 3) // width
+        colours = set()
+        for v in range(max(0, y - OUTLINE_REACH), min(height, y + OUTLINE_REACH + 1)):
+            row = 3 * width * v
+            for u in range(max(0, x - OUTLINE_REACH), min(width, x + OUTLINE_REACH + 1)):
+                colours.add(pixels[row + 3 * u:row + 3 * u + 3])
+        if len(colours) == 1:
+            return x, y
+    return None
+
+
+def check_windows_program(exercise, exe, reference, seconds, ticks, report, work, progress):
+    """(exit code, lines of the verdict) for a .exe, run under Wine."""
+    per_paint = EXERCISES[exercise][0]
+    unit = "paint" if per_paint else "frame"
+    template = wine_prefix_template(progress)
+    progress("running it under Wine on an X server of its own")
+    with WineSession(exe, template, work) as session:
+        window = session.window()
+        progress("its window showed after %.1f s; screenshots of its client area for %s s "
+                 "(Wine runs on the real clock)" % (time.monotonic() - session.started, seconds))
+        shots, unsettled = stable_screenshots(session, window, seconds, progress)
+    width, height = shots[0][1][:2]
+    for at, (w, h, _) in shots:
+        if (w, h) != (width, height):
+            raise Failure("the client area changed from %d x %d to %d x %d at %.1f s"
+                          % (width, height, w, h, at))
+    pictures = Pictures(width, height)
+    # The reference's frames over the time the screenshots span, and half as
+    # much again for a start that Wine's clock and ours see differently.
+    ticks = ticks or int(TICKS_PER_SECOND[exercise] * shots[-1][0] * 1.5) + 20
+    progress("making the reference's %ss at %d x %d over %d ticks" % (unit, width, height, ticks))
+    folder = os.path.join(work, "reference")
+    os.makedirs(folder)
+    run(reference, (width, height), "ticks %d" % ticks, capture=folder, label="reference")
+    frames = [os.path.join(folder, name) for name in sorted(os.listdir(folder))]
+    found = closest_frames(frames, shots, pictures, progress)
+
+    lines = ["under Wine: client area %d x %d, %d screenshots over %.1f s, each one two shots "
+             "in a row agreed on (%d shots left out, the next showing another picture); the "
+             "reference's %d %ss"
+             % (width, height, len(shots), shots[-1][0] - shots[0][0], unsettled, len(frames),
+                unit)]
+    first_off, far = None, None
+    for n, ((at, (_, _, shot)), (index, count)) in enumerate(zip(shots, found), 1):
+        if count == 0:
+            lines.append("screenshot %d at %.1f s: equal to reference %s"
+                         % (n, at, frame_name(exercise, index)))
+            continue
+        lines.append("screenshot %d at %.1f s: equals no reference %s; the closest is %s, "
+                     "%d pixels off" % (n, at, unit, frame_name(exercise, index), count))
+        if first_off is None:
+            first_off = (n, shot, index)
+        if per_paint and far is None:
+            closest = pictures.unfiltered(filtered_frame(frames[index], pictures))
+            place = away_from_outline(closest, pictures.differing_pixels(shot, closest), pictures)
+            if place:
+                far = (n, place)
+    if per_paint:
+        lines.append("the clover cannot be equal this way: Wine flattens the curves into other "
+                     "segments than the layer does, so a correct clover differs at its outline "
+                     "by some pixels in every screenshot; only the sources' check is exact")
+        equal = far is None
+        lines.append("verdict: every difference lies within %d pixels of the closest paint's "
+                     "outline, as Wine's curves give" % OUTLINE_REACH if equal else
+                     "verdict: screenshot %d differs at (%d, %d), away from the outline, "
+                     "which Wine's curves do not explain" % (far[0], far[1][0], far[1][1]))
+    else:
+        equal = first_off is None
+        if equal and len(shots) > 1 and len({index for index, _ in found}) == 1:
+            equal = False
+            lines.append("every screenshot shows the same frame: the picture did not move")
+    lines.append("note: the weaker comparison: screenshots under Wine's real clock looked up "
+                 "among the reference's frames, with no trace, so no call is named and the "
+                 "frames between screenshots are not seen; the sources give the exact check")
+    pictures_shown = []
+    if report and first_off:
+        n, shot, index = first_off
+        os.makedirs(report, exist_ok=True)
+        tag = "%dx%d" % (width, height)
+        names = ["%s-screenshot.png" % tag, "%s-reference.png" % tag, "%s-diff.png" % tag]
+        stride = 3 * width
+
+        def rows_of(pixels):
+            return (width, height, [pixels[y * stride:(y + 1) * stride] for y in range(height)])
+
+        closest = pictures.unfiltered(filtered_frame(frames[index], pictures))
+        write_png(os.path.join(report, names[0]), *rows_of(shot))
+        shutil.copy(frames[index], os.path.join(report, names[1]))
+        write_png(os.path.join(report, names[2]),
+                  *pixel_difference(rows_of(shot), rows_of(closest))[1])
+        pictures_shown.append((tag, "screenshot %d and the closest, %s" % (
+            n, frame_name(exercise, index)), names))
+    if report:
+        write_html(report, exercise, [exe], equal, lines, pictures_shown)
+        if per_paint and equal:
+            # The page's heading has two verdicts; the clover's is a third.
+            page = os.path.join(report, "index.html")
+            with open(page) as f:
+                text = f.read()
+            with open(page, "w") as f:
+                f.write(text.replace(": equal</title>", ": close</title>").replace(
+                    "equal to the reference</h1>", "close to the reference, at its outline "
+                    "only</h1>"))
+    return (0 if equal else 1), lines
+
+
+def check_windows_programs(args, reference):
+    """The .exe branch of main: each program in turn, a table for several."""
+    exes = args.sources
+    if not all(s.lower().endswith(".exe") for s in exes):
+        print("transform-check: give either sources or .exe files, not both in one batch",
+              file=sys.stderr)
+        return 2
+    tty = sys.stdout.isatty()
+
+    def progress(text, partial=False):
+        # On a terminal the screenshots' count is one line rewritten; in a
+        # log only the lines that start a piece of work.
+        if tty:
+            print("\r\033[K" + text, end="" if partial else "\n", flush=True)
+        elif not partial:
+            print(text, flush=True)
+
+    def interrupted(signum, frame):
+        raise Interrupted(signal.Signals(signum).name)
+
+    previous = {s: signal.signal(s, interrupted) for s in (signal.SIGTERM, signal.SIGHUP)}
+    rows, worst = [], 0
+    try:
+        for exe in exes:
+            name = os.path.basename(exe)
+            report = args.report if len(exes) == 1 else os.path.join(
+                args.report, os.path.splitext(name)[0])
+            if os.path.isdir(report):
+                shutil.rmtree(report)
+            work = tempfile.mkdtemp(prefix="transform-check-")
+            started = time.monotonic()
+            try:
+                if not os.path.isfile(exe):
+                    raise Failure("%s: no such file" % exe)
+                problem = windows_program_problem(exe) or missing_wine_tool()
+                if problem:
+                    raise Failure(problem)
+                code, lines = check_windows_program(args.exercise, exe, reference, args.seconds,
+                                                    args.ticks, report, work, progress)
+            except Failure as failure:
+                code, lines = 2, str(failure).splitlines()
+                os.makedirs(report, exist_ok=True)
+                write_html(report, args.exercise, [exe], False, lines, [])
+            finally:
+                if tty:
+                    print("\r\033[K", end="")
+                if args.keep:
+                    print("frames and screenshots kept in " + work)
+                else:
+                    shutil.rmtree(work, ignore_errors=True)
+            verdict = {0: "equal", 1: "differs", 2: "fails"}[code]
+            if EXERCISES[args.exercise][0] and code == 0:
+                verdict = "close"
+            print("%s: %s (%.1f s)" % (exe, verdict, time.monotonic() - started))
+            for line in lines:
+                print("  " + line)
+            if code:
+                print("report: " + os.path.join(report, "index.html"))
+            summary = [l for l in lines if l.startswith(("verdict", "every"))]
+            summary += [l for l in lines if "no reference" in l] + lines[:1]
+            rows.append((name, verdict, summary[0]))
+            worst = max(worst, code)
+    except (KeyboardInterrupt, Interrupted):
+        print("\ntransform-check: interrupted; Wine and its X server are ended", file=sys.stderr)
+        return 130
+    finally:
+        for s, handler in previous.items():
+            signal.signal(s, handler)
+    if len(exes) > 1:
+        width = max(len(r[0]) for r in rows)
+        print()
+        print("%-*s  %-7s  %s" % (width, "program", "verdict", "first difference"))
+        for name, verdict, first in rows:
+            print("%-*s  %-7s  %s" % (width, name, verdict, "" if verdict == "equal" else first))
+    return worst
+
+
 # ---------------------------------------------------------------- main
 
 def reference_program(exercise):
@@ -530,10 +1270,13 @@ def main(argv):
     parser = argparse.ArgumentParser(prog="transform-check", description=__doc__.split("\n")[0])
     parser.add_argument("exercise", choices=sorted(EXERCISES))
     parser.add_argument("sources", nargs="+", metavar="SOURCE")
-    parser.add_argument("--ticks", type=int, help="ticks to compare (400 for a grid)")
+    parser.add_argument("--ticks", type=int, help="ticks to compare (400 for a grid; for a .exe, the reference's "
+                        "ticks, by default the screenshots' time and half as much again)")
     parser.add_argument("--report", default="check-report",
                         help="the report folder (default: check-report)")
     parser.add_argument("--keep", action="store_true", help="keep the frames and traces")
+    parser.add_argument("--seconds", type=float, default=3,
+                        help="how long a .exe is screenshot under Wine (default: 3)")
     args = parser.parse_args(argv)
     ticks = args.ticks or EXERCISES[args.exercise][2]
     reference = reference_program(args.exercise)
@@ -542,9 +1285,7 @@ def main(argv):
             print("transform-check: %s: no such file" % source, file=sys.stderr)
             return 2
         if source.lower().endswith(".exe"):
-            print("transform-check: %s: programs built for Windows are not checked; give the "
-                  "sources" % source, file=sys.stderr)
-            return 2
+            return check_windows_programs(args, reference)
     groups = grouped(args.sources)
     rows, worst = [], 0
     for sources in groups:
