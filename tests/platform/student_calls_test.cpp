@@ -5,6 +5,7 @@
 // white.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -69,6 +70,14 @@ TEST_F(StudentCalls, ShapesLightWhatTheirRulesSay) {
              SelectObject(dc, GetStockObject(BLACK_PEN));
          },
          "......\n.bbb..\n.bbb..\n......\n......\n"},
+        // Corners at the 32-bit limits: the outline is far away, the
+        // inside covers everything near the middle.
+        {"Rectangle across the 32-bit range",
+         [](HDC dc) { Rectangle(dc, INT_MIN, INT_MIN, INT_MAX, INT_MAX); },
+         "bbbbbb\nbbbbbb\nbbbbbb\nbbbbbb\nbbbbbb\n"},
+        {"Ellipse across the 32-bit range",
+         [](HDC dc) { Ellipse(dc, INT_MAX, INT_MAX, INT_MIN, INT_MIN); },
+         "bbbbbb\nbbbbbb\nbbbbbb\nbbbbbb\nbbbbbb\n"},
         {"Polyline, end pixel left out", [&](HDC dc) { Polyline(dc, zigzag, 3); },
          "####..\n...#..\n...#..\n......\n......\n"},
         {"PolylineTo from the current position",
