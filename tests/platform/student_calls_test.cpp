@@ -162,6 +162,25 @@ TEST_F(StudentCalls, AMemoryContextsPictureReachesTheWindowThroughBitBlt) {
     EXPECT_FALSE(DeleteDC(dc_));  // a window's own
 }
 
+// A bitmap made before any memory context is the program's like any other:
+// the one a memory context starts with is the shared default one.
+TEST_F(StudentCalls, AMemoryContextStartsWithTheDefaultBitmapWhateverCameFirst) {
+    HBITMAP early = CreateCompatibleBitmap(dc_, 4, 3);
+    ASSERT_TRUE(early);
+    EXPECT_TRUE(DeleteObject(early));
+    HDC memory = CreateCompatibleDC(dc_);
+    ASSERT_TRUE(memory);
+    HBITMAP bitmap = CreateCompatibleBitmap(dc_, 4, 3);
+    const HGDIOBJ initial = SelectObject(memory, bitmap);
+    EXPECT_NE(initial, nullptr);
+    EXPECT_NE(initial, early);
+    EXPECT_NE(initial, bitmap);
+    EXPECT_TRUE(DeleteObject(initial)) << "the default bitmap stays, as a stock object does";
+    EXPECT_EQ(SelectObject(memory, initial), bitmap);
+    EXPECT_TRUE(DeleteObject(bitmap));
+    EXPECT_TRUE(DeleteDC(memory));
+}
+
 TEST_F(StudentCalls, BitBltCopiesOnlyWhatTheSourceHasAndOverlapsSafely) {
     MoveToEx(dc_, 0, 0, nullptr);
     LineTo(dc_, 3, 0);
