@@ -1,8 +1,8 @@
 // The calls students' programs make beyond the reference programs': the
 // shapes, memory device contexts and BitBlt, GetDC and ReleaseDC, the
-// system colour brushes, PeekMessageA, Sleep and GetTickCount, and the W
-// forms. Pictures are small ASCII grids: '#' the pen, 'b' the brush, '.'
-// white.
+// system colour brushes, PeekMessageA (also under the user's clock keys),
+// Sleep and GetTickCount, and the W forms. Pictures are small ASCII grids:
+// '#' the pen, 'b' the brush, '.' white.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -14,6 +14,7 @@
 #include "ascii_picture.h"
 #include "platform_fixture.h"
 #include "user32/frame_output.h"
+#include "user32/user_clock.h"
 
 namespace platform::test {
 namespace {
@@ -257,6 +258,31 @@ TEST_F(StudentCalls, PeekMessageRemovesOrLeavesAndSleepMovesTheVirtualClock) {
     EXPECT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
     EXPECT_EQ(msg.message, UINT{WM_QUIT});
     EXPECT_EQ(msg.wParam, WPARAM{3});
+}
+
+// A loop on PeekMessageA runs on the program's clock as one on GetMessageA
+// does: no timer while the user holds the clock, one per step, and at the
+// speed the user chose.
+TEST_F(StudentCalls, PeekMessageHandsOutTimersOnTheProgramsClock) {
+    MSG msg{};
+    SetTimer(window_, 1, 100, nullptr);
+    actOnClock(ClockAction::Pause);
+    Sleep(250);
+    EXPECT_FALSE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+    actOnClock(ClockAction::Step);
+    EXPECT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE));
+    EXPECT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(msg.message, UINT{WM_TIMER});
+    EXPECT_FALSE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) << "one timer message per step";
+    // At 1/8x the next tick, 100 ms away on the program's clock, is 800 ms
+    // away on the backend's.
+    actOnClock(ClockAction::Resume);
+    setClockSpeed(-3);
+    Sleep(750);
+    EXPECT_FALSE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+    Sleep(50);
+    EXPECT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(msg.message, UINT{WM_TIMER});
 }
 
 TEST_F(StudentCalls, TheWFormsAndRegisterClassExWorkAsTheAForms) {
