@@ -8,10 +8,11 @@
 // pens created, selected and deleted, lines, Bézier curves and paths drawn,
 // timers set and killed, messages posted, sent, fetched and dispatched;
 // with the input's third option bit, also the calls students' programs
-// make beyond those (student_calls.cpp). The handles handed to the calls are live ones, stale ones (of windows, device
-// contexts and objects that are gone), stock ones and made-up ones. With
-// nesting on, the window procedure itself makes calls from the input while
-// it handles a message, as real procedures do.
+// make beyond those (student_calls.cpp). The handles handed to the calls
+// are live ones, stale ones (of windows, device contexts and objects that
+// are gone), stock ones and made-up ones. With nesting on, the window
+// procedure itself makes calls from the input while it handles a message,
+// as real procedures do.
 //
 // A model kept beside the layer says which handles are live, what each
 // device context has selected, where its current position is, what stage
@@ -701,8 +702,11 @@ void callGetMessage(Model& m) {
         default:
             break;
     }
+    // A timer is pending unless the user holds the program's clock.
     const platform::Desktop& state = platform::desktop();
-    bool pending = !state.posted.empty() || state.quitPosted || !state.timers.empty();
+    const bool timersRun = !state.clock.paused || state.clock.stepAllowed;
+    bool pending =
+        !state.posted.empty() || state.quitPosted || (timersRun && !state.timers.empty());
     for (const auto& window : state.windows) pending = pending || platform::paintPending(*window);
     if (!pending) return;
     const BOOL result = GetMessageA(&msg, nullptr, 0, 0);

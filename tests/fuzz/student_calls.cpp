@@ -1,8 +1,9 @@
 // The calls students' programs make beyond the reference programs', as
 // operations of calls_fuzz: Polyline, PolylineTo, Polygon, PolyBezierTo,
 // CloseFigure, Rectangle and Ellipse; memory device contexts, their bitmaps
-// and BitBlt; GetDC and ReleaseDC; PeekMessageA; Sleep and GetTickCount;
-// RegisterClassExA and the W forms.
+// and BitBlt; GetDC and ReleaseDC; PeekMessageA; Sleep and GetTickCount,
+// with the user's keys for the program's clock; RegisterClassExA and the W
+// forms.
 //
 // What the model checks beyond calls_fuzz.cpp's: counts of zero or less
 // fail, PolylineTo and PolyBezierTo move the current position and the
@@ -14,8 +15,9 @@
 // blackens or whitens exactly the pixels its rules say and fails for other
 // operations; GetDC hands out the window's own context and ReleaseDC takes
 // only that one back; PeekMessageA hands out what GetMessageA would, in its
-// order, and leaves it with PM_NOREMOVE; Sleep moves the virtual clock on
-// by its time exactly; a W form's texts arrive in Windows-1250, those
+// order, and leaves it with PM_NOREMOVE, and no timer message while the
+// user holds the program's clock; Sleep moves the virtual clock on by its
+// time exactly; a W form's texts arrive in Windows-1250, those
 // without a byte there as '?', and RegisterClassExA wants the right cbSize.
 #include <climits>
 #include <cstdint>
@@ -27,6 +29,7 @@
 #include "calls_model.h"
 #include "gdi32/bitmap.h"
 #include "gdi32/gdi_state.h"
+#include "user32/user_clock.h"
 
 namespace calls_fuzz {
 namespace {
@@ -399,6 +402,7 @@ void callPeekMessage(Model& m) {
                 break;
             }
     const int quitCode = state.quitCode;
+    const platform::UserClock clock = state.clock;
 
     MSG msg{};
     msg.message = 0xFFFF;
@@ -423,22 +427,46 @@ void callPeekMessage(Model& m) {
               "PeekMessageA did not give the paint");
     } else if (result) {
         check(msg.message == WM_TIMER, "PeekMessageA gave a message that was not there");
+        // While the user holds the program's clock, no timer fires by
+        // itself: only a step lets one through.
+        check(!clock.paused || clock.stepAllowed,
+              "PeekMessageA handed out a timer message while the clock was paused");
     }
     if (result) m.lastMessage = msg;
 }
 
-// --- Sleep and GetTickCount. ---
+// --- The clock: Sleep and GetTickCount, and the user's keys for it. ---
 
-void callSleep(Model& m) {
+// Space, the Right arrow and the speed keys of a window, as the layer
+// takes them from any backend.
+void pressClockKey(Model& m) {
+    static constexpr platform::ClockAction kActions[] = {
+        platform::ClockAction::TogglePause, platform::ClockAction::Pause,
+        platform::ClockAction::Resume,      platform::ClockAction::Step,
+        platform::ClockAction::Faster,      platform::ClockAction::Slower,
+        platform::ClockAction::NormalSpeed};
+    platform::actOnClock(kActions[m.in->below(7)]);
+}
+
+void callClock(Model& m) {
     fuzz::Input& in = *m.in;
     static constexpr DWORD kTimes[] = {0, 1, 10, 100, 250, 1000, 0x7FFFFFFF, 0xFFFFFFFF};
-    const DWORD time = in.flag() ? in.below(200) : in.flag() ? kTimes[in.below(8)] : in.u32();
+    DWORD time = 0;
+    if (in.flag()) {
+        time = in.below(200);
+    } else if (in.flag()) {
+        time = kTimes[in.below(8)];
+    } else {
+        pressClockKey(m);
+        return;
+    }
     const int nested = m.nestedActions;
     const DWORD before = GetTickCount();
     Sleep(time);
     const DWORD after = GetTickCount();
     // On the virtual clock Sleep moves time on by exactly its time, unless
-    // something it let the window system do called back in.
+    // something it let the window system do called back in. A paused
+    // program's clock does not stop the window system's.
     if (m.nestedActions == nested)
         check(static_cast<DWORD>(after - before) == time,
               "Sleep did not move the clock on by its time");
@@ -631,7 +659,7 @@ void actStudentCall(Model& m) {
         case 13:
             return callPeekMessage(m);
         case 14:
-            return callSleep(m);
+            return callClock(m);
         case 15:
             return callRegisterClassExA(m);
         case 16:
