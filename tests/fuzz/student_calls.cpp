@@ -156,15 +156,16 @@ void callRectangleOrEllipse(Model& m) {
     check(context->position.x == before.x && context->position.y == before.y,
           "Rectangle or Ellipse moved the current position");
     // In a path a box of some size is a closed figure of its own.
-    const bool empty = std::int64_t{r.right} == r.left || std::int64_t{r.bottom} == r.top;
+    const bool empty = r.right == r.left || r.bottom == r.top;
     if (building(context) && !empty) context->figurePoints = 0;
 }
 
 // --- Memory device contexts, bitmaps and BitBlt. ---
 
 // Bitmaps are picked among the objects, and sometimes made up: handles of
-// the bitmaps' kind with small indexes (the first, the default bitmap, the
-// model only knows once the layer has handed it out).
+// the bitmaps' kind with small indexes from the second on (the first is the
+// default bitmap, which the model knows only once a memory context has
+// shown it).
 HGDIOBJ pickBitmap(Model& m) {
     fuzz::Input& in = *m.in;
     if (in.below(4) == 0)
