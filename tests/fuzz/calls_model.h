@@ -1,8 +1,9 @@
 // The model that calls_fuzz keeps beside the layer, and what its operations
 // share: the handles to hand to the calls and the check that drawing during
 // a paint stays inside the paint's rectangle. The operations themselves are
-// in calls_fuzz.cpp (the reference programs' calls) and student_calls.cpp
-// (the calls students' programs make beyond those).
+// in calls_fuzz.cpp (the reference programs' calls), student_calls.cpp and
+// student_drawing_calls.cpp (the calls students' programs make beyond
+// those).
 #pragma once
 
 #include <algorithm>
