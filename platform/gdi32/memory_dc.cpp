@@ -118,6 +118,9 @@ HBITMAP WINAPI CreateCompatibleBitmap(HDC hdc, int cx, int cy) {
     if (std::int64_t{cx} * cy > gdi::kMaxBitmapPixels) return call.result(HBITMAP{});
     const gdi::Bitmap* selected = gdi::findBitmap(context->bitmap);
     const bool monochrome = context->memory && selected && selected->monochrome;
+    // The default bitmap has the first handle, so it is made before any
+    // other, also when a bitmap is asked for before any memory context.
+    gdi::defaultBitmap();
     return call.result(gdi::addBitmap(cx, cy, monochrome, false));
 }
 

@@ -229,7 +229,9 @@ BOOL WINAPI Rectangle(HDC hdc, int left, int top, int right, int bottom) {
     gdi::DeviceContext* context = gdi::findDeviceContext(hdc);
     if (failing(Operation::Rectangle) || !context) return call.result(FALSE);
     const gdi::Box box = gdi::normalised(left, top, right, bottom);
-    if (box.right - box.left < 1 || box.bottom - box.top < 1) return call.result(TRUE);
+    // An empty box draws nothing. The sides are compared, not subtracted:
+    // corners at the 32-bit limits are further apart than an int holds.
+    if (box.right <= box.left || box.bottom <= box.top) return call.result(TRUE);
     const POINT corners[4] = {{box.left, box.top},
                               {box.right - 1, box.top},
                               {box.right - 1, box.bottom - 1},
@@ -270,7 +272,7 @@ BOOL WINAPI Ellipse(HDC hdc, int left, int top, int right, int bottom) {
     gdi::DeviceContext* context = gdi::findDeviceContext(hdc);
     if (failing(Operation::Ellipse) || !context) return call.result(FALSE);
     const gdi::Box box = gdi::normalised(left, top, right, bottom);
-    if (box.right - box.left < 1 || box.bottom - box.top < 1) return call.result(TRUE);
+    if (box.right <= box.left || box.bottom <= box.top) return call.result(TRUE);
     std::vector<raster::Contour> figures{gdi::ellipseContour(box)};
     if (gdi::PathState* path = gdi::buildingPath(*context)) {
         gdi::addFigureToPath(*path, std::move(figures[0]));

@@ -1,7 +1,9 @@
-// user32's shared core: the desktop, finding windows, calling their
+// user32's shared core: the desktop, finding windows and classes, calling their
 // procedures, posting messages, and the client area and update region
 // that every other user32 file reads and changes.
 #include "user32/desktop.h"
+
+#include <strings.h>
 
 #include <algorithm>
 
@@ -22,6 +24,16 @@ Window* findWindow(HWND handle) {
 Window* mainWindow() {
     for (auto& window : desktop().windows)
         if (window->alive) return window.get();
+    return nullptr;
+}
+
+WindowClass* findClass(LPCSTR name) {
+    if (!name) return nullptr;
+    for (WindowClass& c : desktop().classes) {
+        const bool named = isAtom(name) ? reinterpret_cast<std::uintptr_t>(name) == c.atom
+                                        : strcasecmp(c.name.c_str(), name) == 0;
+        if (named) return &c;
+    }
     return nullptr;
 }
 

@@ -112,6 +112,16 @@ Window* findWindow(HWND handle);
 // The window that a session acts on: the first one still alive.
 Window* mainWindow();
 
+// A class name may be a class atom instead (MAKEINTATOM): a number below
+// 0x10000 in the pointer's place.
+inline bool isAtom(LPCSTR name) {
+    const auto value = reinterpret_cast<std::uintptr_t>(name);
+    return value != 0 && value <= 0xFFFF;
+}
+// The class that `name` names, by its name (compared without regard to
+// case) or its atom; null when there is none.
+WindowClass* findClass(LPCSTR name);
+
 // Messages whose long parameter points to a record, named in the trace by
 // the record ("&CREATESTRUCT") rather than by its address; null for others.
 const char* recordOfLParam(UINT message);

@@ -75,6 +75,27 @@ void trackKeys(const MSG& msg) {
     if (msg.message == WM_KEYUP || msg.message == WM_SYSKEYUP) keys[msg.wParam & 0xFF] = false;
 }
 
+// A timer message for the filter when one is due on the timers' clock,
+// taken (or with `remove` false, only looked at). A paused clock lets a
+// timer through only when the user steps it, or a scripted ticks step asks
+// for one: the earliest due goes.
+bool dueTimer(MSG& msg, WindowFilter filter, const Pace& pace, bool remove) {
+    Desktop& state = desktop();
+    const bool stepping = state.clock.paused && (state.clock.stepAllowed || state.scripted);
+    const std::int64_t now = stepping ? nextTimerDue() : timerClockNow();
+    if (!pace.timers || (state.clock.paused && !stepping)) return false;
+    Timer* timer = elapsedTimer(now, filter);
+    if (!timer) return false;
+    fill(msg, timer->window, WM_TIMER, timer->id, reinterpret_cast<LPARAM>(timer->procedure));
+    if (!remove) return true;
+    if (stepping) steppedTo(timer->due);
+    // Expiries missed while the thread was busy merge into this one.
+    timer->due += timer->interval;
+    if (timer->due <= now) timer->due = now + timer->interval;
+    ++state.timerMessages;
+    return true;
+}
+
 // The next message, or false for the quit message.
 bool nextMessage(MSG& msg, WindowFilter filter) {
     Desktop& state = desktop();
@@ -103,22 +124,7 @@ bool nextMessage(MSG& msg, WindowFilter filter) {
             fill(msg, window->handle, WM_PAINT, 0, 0);
             return true;
         }
-        // A paused clock lets a timer through only when the user steps it,
-        // or a scripted ticks step asks for one: the earliest due goes.
-        const bool stepping = state.clock.paused && (state.clock.stepAllowed || state.scripted);
-        const std::int64_t now = stepping ? nextTimerDue() : timerClockNow();
-        if (pace.timers && (!state.clock.paused || stepping)) {
-            if (Timer* timer = elapsedTimer(now, filter)) {
-                if (stepping) steppedTo(timer->due);
-                // Expiries missed while the thread was busy merge into this one.
-                timer->due += timer->interval;
-                if (timer->due <= now) timer->due = now + timer->interval;
-                fill(msg, timer->window, WM_TIMER, timer->id,
-                     reinterpret_cast<LPARAM>(timer->procedure));
-                ++state.timerMessages;
-                return true;
-            }
-        }
+        if (dueTimer(msg, filter, pace, true)) return true;
         const std::int64_t deadline =
             std::min(pace.timers ? backendTimeAt(nextTimerDue()) : INT64_MAX, pace.waitLimit);
         idle = deadline == INT64_MAX && pace.askWhenIdle;
@@ -154,22 +160,12 @@ bool peekMessage(MSG& msg, WindowFilter filter, bool remove) {
         fill(msg, window->handle, WM_PAINT, 0, 0);
         return true;
     }
-    const std::int64_t now = state.backend->now();
-    if (pace.timers) {
-        if (Timer* timer = elapsedTimer(now, filter)) {
-            fill(msg, timer->window, WM_TIMER, timer->id,
-                 reinterpret_cast<LPARAM>(timer->procedure));
-            if (remove) {
-                timer->due += timer->interval;
-                if (timer->due <= now) timer->due = now + timer->interval;
-                ++state.timerMessages;
-            }
-            return true;
-        }
-    }
+    // Timers as GetMessageA hands them out: on the timers' clock, which the
+    // user may pause or speed up, not the backend's.
+    if (dueTimer(msg, filter, pace, remove)) return true;
     // Nothing now and nothing to wait for: a scripted session may go on.
     const std::int64_t deadline =
-        std::min(pace.timers ? nextTimerDue() : INT64_MAX, pace.waitLimit);
+        std::min(pace.timers ? backendTimeAt(nextTimerDue()) : INT64_MAX, pace.waitLimit);
     if (deadline == INT64_MAX && pace.askWhenIdle && state.pace) state.pace(true);
     return false;
 }

@@ -2,11 +2,10 @@
 //
 // RegisterClassA copies the description and returns an atom; a second
 // class of the same name (compared without regard to case) is refused.
+// Where a class is named, its atom may stand in for its name.
 // From registration on the class owns its background brush, and
 // UnregisterClassA releases it (stock objects stay). A class cannot be
 // unregistered while a window of it exists.
-#include <strings.h>
-
 #include <algorithm>
 #include <cstdio>
 
@@ -52,8 +51,8 @@ std::string classDescription(const WNDCLASSA& c) {
     };
     return head + ("hInstance=" + handle(c.hInstance)) + ", hIcon=" + handle(c.hIcon) +
            ", hCursor=" + handle(c.hCursor) + ", hbrBackground=" + handle(c.hbrBackground) +
-           ", lpszMenuName=" + (c.lpszMenuName ? quotedForTrace(c.lpszMenuName) : "NULL") +
-           ", lpszClassName=" + (c.lpszClassName ? quotedForTrace(c.lpszClassName) : "NULL") + "}";
+           ", lpszMenuName=" + (c.lpszMenuName ? resourceName(c.lpszMenuName) : "NULL") +
+           ", lpszClassName=" + (c.lpszClassName ? resourceName(c.lpszClassName) : "NULL") + "}";
 }
 
 }  // namespace
@@ -75,14 +74,13 @@ HCURSOR WINAPI LoadCursorA(HINSTANCE hInstance, LPCSTR lpCursorName) {
 ATOM WINAPI RegisterClassA(const WNDCLASSA* lpWndClass) {
     trace::Call call("RegisterClassA");
     call.raw(lpWndClass ? classDescription(*lpWndClass) : "NULL");
+    // A class atom in the name's place names a class that exists already.
     if (failing(Operation::RegisterClassA) || !lpWndClass || !lpWndClass->lpszClassName ||
-        !*lpWndClass->lpszClassName || !lpWndClass->lpfnWndProc)
+        isAtom(lpWndClass->lpszClassName) || !*lpWndClass->lpszClassName ||
+        !lpWndClass->lpfnWndProc)
         return call.result(ATOM{0});
     Desktop& state = desktop();
-    const bool taken = std::any_of(state.classes.begin(), state.classes.end(), [&](auto& c) {
-        return strcasecmp(c.name.c_str(), lpWndClass->lpszClassName) == 0;
-    });
-    if (taken) return call.result(ATOM{0});
+    if (findClass(lpWndClass->lpszClassName)) return call.result(ATOM{0});
     WindowClass registered;
     registered.name = lpWndClass->lpszClassName;
     registered.style = lpWndClass->style;
@@ -100,10 +98,9 @@ BOOL WINAPI UnregisterClassA(LPCSTR lpClassName, HINSTANCE hInstance) {
     call.text(lpClassName).handle(hInstance);
     if (failing(Operation::UnregisterClassA) || !lpClassName) return call.result(FALSE);
     Desktop& state = desktop();
-    auto found = std::find_if(state.classes.begin(), state.classes.end(), [&](auto& c) {
-        return strcasecmp(c.name.c_str(), lpClassName) == 0;
-    });
-    if (found == state.classes.end()) return call.result(FALSE);
+    const WindowClass* named = findClass(lpClassName);
+    if (!named) return call.result(FALSE);
+    const auto found = state.classes.begin() + (named - state.classes.data());
     const bool inUse = std::any_of(state.windows.begin(), state.windows.end(), [&](auto& w) {
         return w->alive && w->className == found->name;
     });

@@ -1,6 +1,5 @@
 // Windows: creation with the platform's creation messages, showing in the
 // four states, destruction, and the calls into window procedures.
-#include <strings.h>
 
 #include <algorithm>
 #include <cstring>
@@ -48,10 +47,8 @@ HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindow
     if (failing(Operation::CreateWindowExA) || !lpClassName) return call.result(HWND{});
 
     Desktop& state = desktop();
-    const auto found = std::find_if(state.classes.begin(), state.classes.end(), [&](auto& c) {
-        return strcasecmp(c.name.c_str(), lpClassName) == 0;
-    });
-    if (found == state.classes.end()) return call.result(HWND{});
+    const WindowClass* found = findClass(lpClassName);
+    if (!found) return call.result(HWND{});
 
     auto window = std::make_unique<Window>();
     window->handle =

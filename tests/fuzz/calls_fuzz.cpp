@@ -6,11 +6,13 @@
 // classes registered and unregistered with a recording window procedure,
 // windows created, shown, invalidated, painted and destroyed, brushes and
 // pens created, selected and deleted, lines, Bézier curves and paths drawn,
-// timers set and killed, messages posted, sent, fetched and dispatched. The
-// handles handed to the calls are live ones, stale ones (of windows, device
-// contexts and objects that are gone), stock ones and made-up ones. With
-// nesting on, the window procedure itself makes calls from the input while
-// it handles a message, as real procedures do.
+// timers set and killed, messages posted, sent, fetched and dispatched;
+// with the input's third option bit, also the calls students' programs
+// make beyond those (student_calls.cpp). The handles handed to the calls
+// are live ones, stale ones (of windows, device contexts and objects that
+// are gone), stock ones and made-up ones. With nesting on, the window
+// procedure itself makes calls from the input while it handles a message,
+// as real procedures do.
 //
 // A model kept beside the layer says which handles are live, what each
 // device context has selected, where its current position is, what stage
@@ -25,150 +27,27 @@
 //
 // Nothing here may block or end the process: GetMessageA is called only
 // when something is pending (with the virtual clock and nothing pending it
-// would wait for ever), and no capture, session or message box is used.
+// would wait for ever), no capture or session is used, and message boxes
+// go to a backend that keeps them (box_keeping_backend.h).
 //
 // CALLS_FUZZ_TRACE=FILE writes the layer's trace of each input, to see what
 // a failing one did.
-#include <algorithm>
-#include <cctype>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
-#include <map>
-#include <optional>
-#include <set>
+#include <memory>
 #include <string>
-#include <utility>
-#include <vector>
 
-#include "process/context.h"
-#include "core/failures.h"
-#include "core/handles.h"
+#include "box_keeping_backend.h"
+#include "calls_model.h"
 #include "core/trace.h"
-#include "fuzz_input.h"
 #include "gdi32/system_colours.h"
-#include "headless/headless_backend.h"
-#include "raster/canvas.h"
-#include "user32/desktop.h"
-#include "winapi.h"
+#include "process/context.h"
 
-namespace {
-
-using fuzz::check;
-using platform::Operation;
-
-constexpr int kMaxActions = 160;  // in all, nested ones included
-constexpr int kMaxNesting = 2;
-constexpr int kMaxWindows = 8;    // CreateWindowExA calls per input
-constexpr int kMaxMessages = 48;  // GetMessageA calls per input
-// A curve with control points billions of pixels apart flattens into tens
-// of thousands of segments, each one drawn: a few such calls per input.
-constexpr int kMaxCurveCalls = 3;
-// The pixel checks copy the client area; bigger ones (a maximised window)
-// go unchecked so that an execution stays fast.
-constexpr long kMaxCheckedPixels = 800L * 600L;
-
-// How the window procedure answers the creation messages of the window
-// being created.
-enum class Creation { Normal, RefuseNcCreate, RefuseCreate };
-
-struct WindowModel {
-    HWND handle;
-    HDC dc;
-    std::string className;  // lower case
-    bool alive = true;
-};
-
-struct DcModel {
-    HWND window;
-    HGDIOBJ pen;
-    HGDIOBJ brush;
-    POINT position{0, 0};
-    int fillMode = ALTERNATE;
-    enum class Path { Empty, Building, Ready } path = Path::Empty;
-    std::optional<RECT> clip;  // while painting
-};
-
-struct ObjectModel {
-    bool pen;
-    bool stock;
-    bool alive = true;
-};
-
-std::string lowerCase(const char* text) {
-    std::string lower(text);
-    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return lower;
-}
-
-struct Model {
-    fuzz::Input* in = nullptr;
-    platform::OperationSet failing;
-    bool nesting = false;
-
-    std::vector<WindowModel> windows;  // every window seen, in order
-    std::map<HDC, DcModel> dcs;        // live device contexts
-    std::vector<HDC> allDcs;
-    std::map<HGDIOBJ, ObjectModel> objects;
-    std::vector<HGDIOBJ> allObjects;
-    HGDIOBJ stock[NULL_PEN + 1] = {};
-    std::map<std::string, HBRUSH> classes;  // by lower-case name
-    std::set<std::pair<HWND, UINT_PTR>> timers;
-    std::vector<std::pair<Creation, std::string>> creating;  // innermost last
-    MSG lastMessage{};
-
-    int actions = 0;
-    int depth = 0;
-    int nestedActions = 0;
-    int windowsCreated = 0;
-    int messagesTaken = 0;
-    int curveCalls = 0;
-
-    bool fails(Operation operation) const {
-        return failing.test(static_cast<std::size_t>(operation));
-    }
-
-    WindowModel* window(HWND handle) {
-        for (WindowModel& w : windows)
-            if (w.handle == handle) return &w;
-        return nullptr;
-    }
-    WindowModel* liveWindow(HWND handle) {
-        WindowModel* w = handle ? window(handle) : nullptr;
-        return w && w->alive ? w : nullptr;
-    }
-    DcModel* liveDc(HDC handle) {
-        const auto found = dcs.find(handle);
-        return found == dcs.end() ? nullptr : &found->second;
-    }
-    ObjectModel* liveObject(HGDIOBJ handle) {
-        const auto found = objects.find(handle);
-        return found == objects.end() || !found->second.alive ? nullptr : &found->second;
-    }
-    bool selected(HGDIOBJ handle) const {
-        return std::any_of(dcs.begin(), dcs.end(), [&](const auto& entry) {
-            return entry.second.pen == handle || entry.second.brush == handle;
-        });
-    }
-    void addObject(HGDIOBJ handle, bool pen, bool isStock) {
-        check(handle != nullptr && !liveObject(handle), "a new object's handle is in use");
-        objects[handle] = ObjectModel{pen, isStock};
-        allObjects.push_back(handle);
-    }
-    // What DeleteObject does: stock objects stay, selected ones stay.
-    bool deleteObject(HGDIOBJ handle) {
-        ObjectModel* object = liveObject(handle);
-        if (!object) return false;
-        if (object->stock) return true;
-        if (selected(handle)) return false;
-        object->alive = false;
-        return true;
-    }
-};
+namespace calls_fuzz {
 
 Model* model = nullptr;
 
-void act(Model& m);
+namespace {
 
 // A window seen for the first time is one being created: its device
 // context exists already, with the stock black pen and white brush.
@@ -186,6 +65,12 @@ void learnWindow(Model& m, HWND handle) {
     m.dcs[window->dc] = fresh;
     m.allDcs.push_back(window->dc);
 }
+
+void CALLBACK timerProcedure(HWND, UINT message, UINT_PTR, DWORD) {
+    check(message == WM_TIMER, "a timer procedure called with another message");
+}
+
+}  // namespace
 
 LRESULT CALLBACK recordingProcedure(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
     Model& m = *model;
@@ -218,26 +103,7 @@ LRESULT CALLBACK recordingProcedure(HWND handle, UINT message, WPARAM wParam, LP
     return result;
 }
 
-void CALLBACK timerProcedure(HWND, UINT message, UINT_PTR, DWORD) {
-    check(message == WM_TIMER, "a timer procedure called with another message");
-}
-
 // --- Handles to hand to the calls: live, stale, stock and made up. ---
-
-template <typename Handle>
-Handle madeUp(fuzz::Input& in) {
-    using platform::HandleKind;
-    constexpr HandleKind kKinds[] = {HandleKind::Window, HandleKind::DeviceContext,
-                                     HandleKind::Brush, HandleKind::Pen, HandleKind::None};
-    switch (in.below(3)) {
-        case 0:
-            return platform::makeHandle<Handle>(kKinds[in.below(5)], in.below(40));
-        case 1:
-            return reinterpret_cast<Handle>(static_cast<std::uintptr_t>(in.u32()));
-        default:
-            return reinterpret_cast<Handle>(static_cast<std::uintptr_t>(in.u64()));
-    }
-}
 
 HWND pickWindow(Model& m) {
     fuzz::Input& in = *m.in;
@@ -283,6 +149,17 @@ HGDIOBJ pickObject(Model& m) {
     }
 }
 
+RECT readRect(fuzz::Input& in) {
+    RECT r;
+    r.left = in.coordinate();
+    r.top = in.coordinate();
+    r.right = in.coordinate();
+    r.bottom = in.coordinate();
+    return r;
+}
+
+namespace {
+
 int windowSize(fuzz::Input& in) {
     switch (in.below(8)) {
         case 0:
@@ -294,80 +171,128 @@ int windowSize(fuzz::Input& in) {
     }
 }
 
-RECT readRect(fuzz::Input& in) {
-    RECT r;
-    r.left = in.coordinate();
-    r.top = in.coordinate();
-    r.right = in.coordinate();
-    r.bottom = in.coordinate();
-    return r;
+}  // namespace
+
+std::optional<std::string> classKey(const Model& m, const char* name) {
+    if (!name) return std::nullopt;
+    if (!isAtom(name)) return lowerCase(name);
+    for (const auto& [key, atom] : m.classAtoms)
+        if (reinterpret_cast<std::uintptr_t>(name) == atom) return key;
+    return std::nullopt;
 }
+
+void registerClassChecked(Model& m, const WNDCLASSA& c, bool refusedAnyway,
+                          const std::function<ATOM()>& registerClass) {
+    const char* name = c.lpszClassName;
+    // A class atom in the name's place names a class that exists already.
+    const bool refused = refusedAnyway || m.fails(Operation::RegisterClassA) || !name ||
+                         isAtom(name) || !*name || !c.lpfnWndProc ||
+                         m.classes.count(lowerCase(name));
+    const ATOM atom = registerClass();
+    check((atom == 0) == refused, "RegisterClassA");
+    if (!atom) return;
+    check(std::none_of(m.classAtoms.begin(), m.classAtoms.end(),
+                       [&](const auto& entry) { return entry.second == atom; }),
+          "RegisterClassA gave the atom of a class that exists");
+    m.classes[lowerCase(name)] = c.hbrBackground;
+    m.classAtoms[lowerCase(name)] = atom;
+}
+
+void unregisterClassChecked(Model& m, const char* name, const std::function<BOOL()>& unregister) {
+    const std::optional<std::string> key = classKey(m, name);
+    const bool inUse = key && std::any_of(m.windows.begin(), m.windows.end(),
+                                          [&](auto& w) { return w.alive && w.className == *key; });
+    const auto found = key ? m.classes.find(*key) : m.classes.end();
+    const bool expected =
+        !m.fails(Operation::UnregisterClassA) && found != m.classes.end() && !inUse;
+    const BOOL result = unregister();
+    check((result != FALSE) == expected, "UnregisterClassA");
+    if (result) {
+        // The class owned its background brush (a pen given as one goes
+        // too, a bitmap does not: it is no object of the brushes' table).
+        const ObjectModel* background = m.liveObject(found->second);
+        if (background && background->kind != ObjectModel::Kind::Bitmap)
+            m.deleteObject(found->second);
+        m.classAtoms.erase(found->first);
+        m.classes.erase(found);
+    }
+}
+
+WindowRequest readWindowRequest(fuzz::Input& in) {
+    WindowRequest request;
+    request.creation = in.below(8) == 0   ? Creation::RefuseNcCreate
+                       : in.below(8) == 0 ? Creation::RefuseCreate
+                                          : Creation::Normal;
+    request.style = WS_OVERLAPPEDWINDOW | (in.flag() ? WS_VISIBLE : 0);
+    request.width = windowSize(in);
+    request.height = windowSize(in);
+    return request;
+}
+
+void createWindowChecked(Model& m, const char* name, const WindowRequest& request,
+                         const std::function<HWND()>& create) {
+    const std::optional<std::string> key = classKey(m, name);
+    const std::string className = key.value_or("");
+    const bool known = key && m.classes.count(*key);
+    ++m.windowsCreated;
+    m.creating.push_back({request.creation, className});
+    // The window being made is the first one seen from here on: any made
+    // from inside its procedure come after it.
+    const std::size_t first = m.windows.size();
+    const HWND window = create();
+    m.creating.pop_back();
+    if (m.fails(Operation::CreateWindowExA) || !known || request.creation != Creation::Normal) {
+        check(window == nullptr, "CreateWindowExA made a window it should have refused");
+        return;
+    }
+    check(m.windows.size() > first, "CreateWindowExA of a registered class sent no message");
+    // A window destroyed from inside its own creation messages is not
+    // certain to be reported either way.
+    if (!m.windows[first].alive) return;
+    check(window == m.windows[first].handle,
+          "CreateWindowExA did not give the window its messages went to");
+}
+
+void selectObjectChecked(Model& m, HDC dc, HGDIOBJ object) {
+    DcModel* context = m.liveDc(dc);
+    const ObjectModel* target = m.liveObject(object);
+    const HGDIOBJ result = SelectObject(dc, object);
+    if (m.fails(Operation::SelectObject) || !context || !target) {
+        check(result == nullptr, "SelectObject of an invalid device context or object");
+        return;
+    }
+    if (target->kind == ObjectModel::Kind::Bitmap) {
+        // A bitmap goes into a memory device context only, and into one at
+        // a time (the default one into any number).
+        const bool taken = !target->stock && context->bitmap != object && m.selected(object);
+        if (!context->bitmap || taken) {
+            check(result == nullptr,
+                  "SelectObject of a bitmap into a window's device context, "
+                  "or of one selected elsewhere");
+            return;
+        }
+        check(result == context->bitmap, "SelectObject did not give the previous bitmap");
+        context->bitmap = object;
+        return;
+    }
+    HGDIOBJ& slot = target->kind == ObjectModel::Kind::Pen ? context->pen : context->brush;
+    check(result == slot, "SelectObject did not give the previous selection");
+    slot = object;
+}
+
+void deleteObjectChecked(Model& m, HGDIOBJ object) {
+    const bool expected = !m.fails(Operation::DeleteObject) && m.liveObject(object) &&
+                          (m.liveObject(object)->stock || !m.selected(object));
+    const BOOL result = DeleteObject(object);
+    check((result != FALSE) == expected, "DeleteObject");
+    if (result) m.deleteObject(object);
+}
+
+namespace {
 
 const char* pickClassName(fuzz::Input& in) {
     static constexpr const char* kNames[] = {"FuzzClass", "FUZZCLASS", "Second", "", nullptr};
     return kNames[in.below(5)];
-}
-
-// --- The pixels of a painting window outside its paint's rectangle. ---
-
-class Snapshot {
-  public:
-    // Copies the window's client area when it is alive and small enough.
-    explicit Snapshot(HWND handle) : handle_(handle) {
-        platform::Window* window = handle ? platform::findWindow(handle) : nullptr;
-        if (!window) return;
-        const raster::Canvas canvas = window->framebuffer.canvas();
-        if (static_cast<long>(canvas.width) * canvas.height > kMaxCheckedPixels) return;
-        width_ = canvas.width;
-        height_ = canvas.height;
-        pixels_.assign(canvas.pixels, canvas.pixels + static_cast<std::size_t>(width_) * height_);
-        taken_ = true;
-    }
-
-    // Checks that no pixel outside `allowed` changed, when the window is
-    // still there at the same size.
-    void checkOutside(const RECT& allowed) const {
-        if (!taken_) return;
-        platform::Window* window = platform::findWindow(handle_);
-        if (!window) return;
-        const raster::Canvas canvas = window->framebuffer.canvas();
-        if (canvas.width != width_ || canvas.height != height_) return;
-        for (int y = 0; y < height_; ++y) {
-            for (int x = 0; x < width_; ++x) {
-                const bool inside = x >= allowed.left && x < allowed.right && y >= allowed.top &&
-                                    y < allowed.bottom;
-                if (!inside)
-                    check(canvas.row(y)[x] == pixels_[static_cast<std::size_t>(y) * width_ + x],
-                          "drawing during a paint changed a pixel outside the paint's rectangle");
-            }
-        }
-    }
-
-  private:
-    HWND handle_;
-    bool taken_ = false;
-    int width_ = 0;
-    int height_ = 0;
-    std::vector<raster::Pixel> pixels_;
-};
-
-// Draws through `dc` with `draw` and, when the device context is painting,
-// checks that only the paint's rectangle changed. A nested call from a
-// window procedure may end the paint or draw elsewhere, so the check is
-// made only when none ran.
-template <typename Draw>
-auto drawChecked(Model& m, HDC dc, Draw draw) {
-    const DcModel* before = m.liveDc(dc);
-    const std::optional<RECT> clip = before ? before->clip : std::nullopt;
-    const HWND window = before ? before->window : nullptr;
-    const int nested = m.nestedActions;
-    const Snapshot snapshot(clip ? window : nullptr);
-    const auto result = draw();
-    const DcModel* after = m.liveDc(dc);
-    if (clip && m.nestedActions == nested && after && after->clip &&
-        std::memcmp(&*after->clip, &*clip, sizeof(RECT)) == 0)
-        snapshot.checkOutside(*clip);
-    return result;
 }
 
 // --- The calls. ---
@@ -380,60 +305,22 @@ void callRegisterClass(Model& m) {
     c.lpfnWndProc = in.below(8) == 0 ? nullptr : recordingProcedure;
     c.hbrBackground = static_cast<HBRUSH>(pickObject(m));
     c.lpszClassName = name;
-    const ATOM atom = RegisterClassA(&c);
-    const bool refused = m.fails(Operation::RegisterClassA) || !name || !*name || !c.lpfnWndProc ||
-                         m.classes.count(lowerCase(name));
-    check((atom == 0) == refused, "RegisterClassA");
-    if (atom) m.classes[lowerCase(name)] = c.hbrBackground;
+    registerClassChecked(m, c, false, [&] { return RegisterClassA(&c); });
 }
 
 void callUnregisterClass(Model& m) {
     const char* name = pickClassName(*m.in);
-    const bool inUse = name && std::any_of(m.windows.begin(), m.windows.end(), [&](auto& w) {
-                           return w.alive && w.className == lowerCase(name);
-                       });
-    const auto found = name ? m.classes.find(lowerCase(name)) : m.classes.end();
-    const bool expected =
-        !m.fails(Operation::UnregisterClassA) && found != m.classes.end() && !inUse;
-    const BOOL result = UnregisterClassA(name, nullptr);
-    check((result != FALSE) == expected, "UnregisterClassA");
-    if (result) {
-        // The class owned its background brush.
-        m.deleteObject(found->second);
-        m.classes.erase(found);
-    }
+    unregisterClassChecked(m, name, [&] { return UnregisterClassA(name, nullptr); });
 }
 
 void callCreateWindow(Model& m) {
-    fuzz::Input& in = *m.in;
     if (m.windowsCreated >= kMaxWindows) return;
-    ++m.windowsCreated;
-    const char* name = pickClassName(in);
-    const Creation creation = in.below(8) == 0   ? Creation::RefuseNcCreate
-                              : in.below(8) == 0 ? Creation::RefuseCreate
-                                                 : Creation::Normal;
-    const DWORD style = WS_OVERLAPPEDWINDOW | (in.flag() ? WS_VISIBLE : 0);
-    int width = windowSize(in);
-    int height = windowSize(in);
-    const std::string className = name ? lowerCase(name) : std::string();
-    const bool known = name && m.classes.count(className);
-    m.creating.push_back({creation, className});
-    // The window being made is the first one seen from here on: any made
-    // from inside its procedure come after it.
-    const std::size_t first = m.windows.size();
-    const HWND window = CreateWindowExA(0, name, "Fuzz", style, CW_USEDEFAULT, CW_USEDEFAULT, width,
-                                        height, nullptr, nullptr, nullptr, nullptr);
-    m.creating.pop_back();
-    if (m.fails(Operation::CreateWindowExA) || !known || creation != Creation::Normal) {
-        check(window == nullptr, "CreateWindowExA made a window it should have refused");
-        return;
-    }
-    check(m.windows.size() > first, "CreateWindowExA of a registered class sent no message");
-    // A window destroyed from inside its own creation messages is not
-    // certain to be reported either way.
-    if (!m.windows[first].alive) return;
-    check(window == m.windows[first].handle,
-          "CreateWindowExA did not give the window its messages went to");
+    const char* name = pickClassName(*m.in);
+    const WindowRequest request = readWindowRequest(*m.in);
+    createWindowChecked(m, name, request, [&] {
+        return CreateWindowExA(0, name, "Fuzz", request.style, CW_USEDEFAULT, CW_USEDEFAULT,
+                               request.width, request.height, nullptr, nullptr, nullptr, nullptr);
+    });
 }
 
 void callShowWindow(Model& m) {
@@ -543,7 +430,7 @@ void callFillRect(Model& m) {
     // FillRect takes a system colour's index plus one as that colour's brush.
     const bool systemColour = platform::gdi::systemBrush(brush) != nullptr;
     const bool expected = !m.fails(Operation::FillRect) && m.liveDc(dc) && withRect &&
-                          ((object && !object->pen) || systemColour);
+                          ((object && object->kind == ObjectModel::Kind::Brush) || systemColour);
     const int result = drawChecked(m, dc, [&] {
         return FillRect(dc, withRect ? &rect : nullptr, static_cast<HBRUSH>(brush));
     });
@@ -567,7 +454,7 @@ void callCreateBrush(Model& m) {
     if (m.fails(Operation::CreateSolidBrush))
         check(brush == nullptr, "CreateSolidBrush made to fail");
     else
-        m.addObject(brush, false, false);
+        m.addObject(brush, ObjectModel::Kind::Brush, false);
 }
 
 void callCreatePen(Model& m) {
@@ -580,31 +467,16 @@ void callCreatePen(Model& m) {
     if (m.fails(Operation::CreatePen) || style < PS_SOLID || style > PS_NULL)
         check(pen == nullptr, "CreatePen of an unknown style, or made to fail");
     else
-        m.addObject(pen, true, false);
+        m.addObject(pen, ObjectModel::Kind::Pen, false);
 }
 
 void callSelectObject(Model& m) {
     const HDC dc = pickDc(m);
-    const HGDIOBJ object = pickObject(m);
-    DcModel* context = m.liveDc(dc);
-    const ObjectModel* target = m.liveObject(object);
-    const HGDIOBJ result = SelectObject(dc, object);
-    if (m.fails(Operation::SelectObject) || !context || !target) {
-        check(result == nullptr, "SelectObject of an invalid device context or object");
-        return;
-    }
-    HGDIOBJ& slot = target->pen ? context->pen : context->brush;
-    check(result == slot, "SelectObject did not give the previous selection");
-    slot = object;
+    selectObjectChecked(m, dc, pickObject(m));
 }
 
 void callDeleteObject(Model& m) {
-    const HGDIOBJ object = pickObject(m);
-    const bool expected = !m.fails(Operation::DeleteObject) && m.liveObject(object) &&
-                          (m.liveObject(object)->stock || !m.selected(object));
-    const BOOL result = DeleteObject(object);
-    check((result != FALSE) == expected, "DeleteObject");
-    if (result) m.deleteObject(object);
+    deleteObjectChecked(m, pickObject(m));
 }
 
 void callMoveTo(Model& m) {
@@ -625,6 +497,7 @@ void callMoveTo(Model& m) {
         check(previous.x == context->position.x && previous.y == context->position.y,
               "MoveToEx did not give the previous position");
     context->position = to;
+    if (context->path == DcModel::Path::Building) context->figurePoints = 1;
 }
 
 void callLineTo(Model& m) {
@@ -635,7 +508,10 @@ void callLineTo(Model& m) {
     const BOOL result = drawChecked(m, dc, [&] { return LineTo(dc, to.x, to.y); });
     const bool expected = !m.fails(Operation::LineTo) && context;
     check((result != FALSE) == expected, "LineTo");
-    if (result) context->position = to;
+    if (!result) return;
+    context->position = to;
+    if (context->path == DcModel::Path::Building)
+        context->figurePoints = context->figurePoints ? context->figurePoints + 1 : 2;
 }
 
 void callPolyBezier(Model& m) {
@@ -652,6 +528,10 @@ void callPolyBezier(Model& m) {
     const BOOL result =
         drawChecked(m, dc, [&] { return PolyBezier(dc, withPoints ? points : nullptr, count); });
     check((result != FALSE) == expected, "PolyBezier");
+    // In a path the curves are a figure of their own, of more than one
+    // point unless they are only the start point.
+    if (DcModel* context = m.liveDc(dc); result && context->path == DcModel::Path::Building)
+        context->figurePoints = count;
 }
 
 void callPath(Model& m) {
@@ -662,7 +542,10 @@ void callPath(Model& m) {
         case 0: {
             const bool expected = !m.fails(Operation::BeginPath) && context;
             check((BeginPath(dc) != FALSE) == expected, "BeginPath");
-            if (expected) context->path = Path::Building;
+            if (expected) {
+                context->path = Path::Building;
+                context->figurePoints = 0;
+            }
             break;
         }
         case 1: {
@@ -819,8 +702,11 @@ void callGetMessage(Model& m) {
         default:
             break;
     }
+    // A timer is pending unless the user holds the program's clock.
     const platform::Desktop& state = platform::desktop();
-    bool pending = !state.posted.empty() || state.quitPosted || !state.timers.empty();
+    const bool timersRun = !state.clock.paused || state.clock.stepAllowed;
+    bool pending =
+        !state.posted.empty() || state.quitPosted || (timersRun && !state.timers.empty());
     for (const auto& window : state.windows) pending = pending || platform::paintPending(*window);
     if (!pending) return;
     const BOOL result = GetMessageA(&msg, nullptr, 0, 0);
@@ -841,10 +727,15 @@ void callDispatchMessage(Model& m) {
     if (!live && !timerCall) check(result == 0, "DispatchMessageA to an invalid window");
 }
 
+}  // namespace
+
 void act(Model& m) {
     if (m.actions >= kMaxActions) return;
     ++m.actions;
-    switch (m.in->below(26)) {
+    // The calls students' programs make come into the choice only when the
+    // input asks for them, so that the seeds made before they were added
+    // still make the calls they were made for.
+    switch (m.in->below(m.studentCalls ? 27 : 26)) {
         case 0:
             return callRegisterClass(m);
         case 1:
@@ -894,17 +785,21 @@ void act(Model& m) {
             return m.in->flag() ? callPostMessage(m) : callSendMessage(m);
         case 24:
             return callGetMessage(m);
+        case 26:
+            return actStudentCall(m);
         default:
             return m.in->flag() ? callDispatchMessage(m) : PostQuitMessage(m.in->byte());
     }
 }
 
-}  // namespace
+}  // namespace calls_fuzz
+
+using namespace calls_fuzz;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::Input in(data, size);
     platform::reset();
-    platform::desktop().backend = platform::createHeadlessBackend(true);
+    platform::desktop().backend = std::make_unique<BoxKeepingBackend>();
     // CALLS_FUZZ_TRACE=FILE writes the layer's trace of each input, to see
     // what a failing one did.
     if (const char* path = std::getenv("CALLS_FUZZ_TRACE")) {
@@ -919,13 +814,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The stock objects are the same handles for the whole run.
     for (int i = 0; i <= NULL_PEN; ++i) {
         m.stock[i] = GetStockObject(i);
-        m.addObject(m.stock[i], i >= WHITE_PEN, true);
+        m.addObject(m.stock[i], i >= WHITE_PEN ? ObjectModel::Kind::Pen : ObjectModel::Kind::Brush,
+                    true);
     }
     const std::uint8_t options = in.byte();
     m.nesting = (options & 1) != 0;
+    m.studentCalls = (options & 4) != 0;
     if (options & 2) {
-        // A few operations made to fail, as PLATFORM_FAIL does.
-        m.failing = platform::OperationSet(in.u32() & in.u32());
+        // A few operations made to fail, as PLATFORM_FAIL does; those past
+        // the first 32 are the students' calls'.
+        m.failing = m.studentCalls ? platform::OperationSet(in.u64() & in.u64())
+                                   : platform::OperationSet(in.u32() & in.u32());
         platform::failingOperations() = m.failing;
     }
     while (!in.empty() && m.actions < kMaxActions) act(m);

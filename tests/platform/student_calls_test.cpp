@@ -1,10 +1,11 @@
 // The calls students' programs make beyond the reference programs': the
 // shapes, memory device contexts and BitBlt, GetDC and ReleaseDC, the
-// system colour brushes, PeekMessageA, Sleep and GetTickCount, and the W
-// forms. Pictures are small ASCII grids: '#' the pen, 'b' the brush, '.'
-// white.
+// system colour brushes, PeekMessageA (also under the user's clock keys),
+// Sleep and GetTickCount, and the W forms. Pictures are small ASCII grids:
+// '#' the pen, 'b' the brush, '.' white.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -13,6 +14,7 @@
 #include "ascii_picture.h"
 #include "platform_fixture.h"
 #include "user32/frame_output.h"
+#include "user32/user_clock.h"
 
 namespace platform::test {
 namespace {
@@ -69,6 +71,14 @@ TEST_F(StudentCalls, ShapesLightWhatTheirRulesSay) {
              SelectObject(dc, GetStockObject(BLACK_PEN));
          },
          "......\n.bbb..\n.bbb..\n......\n......\n"},
+        // Corners at the 32-bit limits: the outline is far away, the
+        // inside covers everything near the middle.
+        {"Rectangle across the 32-bit range",
+         [](HDC dc) { Rectangle(dc, INT_MIN, INT_MIN, INT_MAX, INT_MAX); },
+         "bbbbbb\nbbbbbb\nbbbbbb\nbbbbbb\nbbbbbb\n"},
+        {"Ellipse across the 32-bit range",
+         [](HDC dc) { Ellipse(dc, INT_MAX, INT_MAX, INT_MIN, INT_MIN); },
+         "bbbbbb\nbbbbbb\nbbbbbb\nbbbbbb\nbbbbbb\n"},
         {"Polyline, end pixel left out", [&](HDC dc) { Polyline(dc, zigzag, 3); },
          "####..\n...#..\n...#..\n......\n......\n"},
         {"PolylineTo from the current position",
@@ -153,6 +163,25 @@ TEST_F(StudentCalls, AMemoryContextsPictureReachesTheWindowThroughBitBlt) {
     EXPECT_FALSE(DeleteDC(dc_));  // a window's own
 }
 
+// A bitmap made before any memory context is the program's like any other:
+// the one a memory context starts with is the shared default one.
+TEST_F(StudentCalls, AMemoryContextStartsWithTheDefaultBitmapWhateverCameFirst) {
+    HBITMAP early = CreateCompatibleBitmap(dc_, 4, 3);
+    ASSERT_TRUE(early);
+    EXPECT_TRUE(DeleteObject(early));
+    HDC memory = CreateCompatibleDC(dc_);
+    ASSERT_TRUE(memory);
+    HBITMAP bitmap = CreateCompatibleBitmap(dc_, 4, 3);
+    const HGDIOBJ initial = SelectObject(memory, bitmap);
+    EXPECT_NE(initial, nullptr);
+    EXPECT_NE(initial, early);
+    EXPECT_NE(initial, bitmap);
+    EXPECT_TRUE(DeleteObject(initial)) << "the default bitmap stays, as a stock object does";
+    EXPECT_EQ(SelectObject(memory, initial), bitmap);
+    EXPECT_TRUE(DeleteObject(bitmap));
+    EXPECT_TRUE(DeleteDC(memory));
+}
+
 TEST_F(StudentCalls, BitBltCopiesOnlyWhatTheSourceHasAndOverlapsSafely) {
     MoveToEx(dc_, 0, 0, nullptr);
     LineTo(dc_, 3, 0);
@@ -229,6 +258,31 @@ TEST_F(StudentCalls, PeekMessageRemovesOrLeavesAndSleepMovesTheVirtualClock) {
     EXPECT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
     EXPECT_EQ(msg.message, UINT{WM_QUIT});
     EXPECT_EQ(msg.wParam, WPARAM{3});
+}
+
+// A loop on PeekMessageA runs on the program's clock as one on GetMessageA
+// does: no timer while the user holds the clock, one per step, and at the
+// speed the user chose.
+TEST_F(StudentCalls, PeekMessageHandsOutTimersOnTheProgramsClock) {
+    MSG msg{};
+    SetTimer(window_, 1, 100, nullptr);
+    actOnClock(ClockAction::Pause);
+    Sleep(250);
+    EXPECT_FALSE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+    actOnClock(ClockAction::Step);
+    EXPECT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE));
+    EXPECT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(msg.message, UINT{WM_TIMER});
+    EXPECT_FALSE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) << "one timer message per step";
+    // At 1/8x the next tick, 100 ms away on the program's clock, is 800 ms
+    // away on the backend's.
+    actOnClock(ClockAction::Resume);
+    setClockSpeed(-3);
+    Sleep(750);
+    EXPECT_FALSE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+    Sleep(50);
+    EXPECT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(msg.message, UINT{WM_TIMER});
 }
 
 TEST_F(StudentCalls, TheWFormsAndRegisterClassExWorkAsTheAForms) {

@@ -149,6 +149,27 @@ TEST_F(Trace, CreationNamesTheRecordsItPasses) {
     EXPECT_EQ(lines.back(), "CreateWindowExA -> " + h);
 }
 
+// A resource number or a class atom where a text may be (MAKEINTRESOURCE,
+// MAKEINTATOM) is written as the number, never read as a text.
+TEST_F(Trace, ANumberInATextsPlaceIsWrittenAsTheNumber) {
+    start();
+    WNDCLASSA c{};
+    c.lpfnWndProc = recordingProcedure;
+    c.lpszMenuName = MAKEINTRESOURCEA(101);
+    c.lpszClassName = "Numbered";
+    const ATOM atom = RegisterClassA(&c);
+    c.lpszClassName = MAKEINTRESOURCEA(atom);
+    RegisterClassA(&c);
+    UnregisterClassA(MAKEINTRESOURCEA(atom), nullptr);
+    const std::vector<std::string> lines = finish();
+    ASSERT_EQ(lines.size(), 3u);
+    const std::string number = std::to_string(atom);
+    EXPECT_NE(lines[0].find("lpszMenuName=101, lpszClassName=\"Numbered\"}"), std::string::npos)
+        << lines[0];
+    EXPECT_NE(lines[1].find("lpszClassName=" + number + "}) -> 0"), std::string::npos) << lines[1];
+    EXPECT_EQ(lines[2], "UnregisterClassA(" + number + ", NULL) -> 1");
+}
+
 TEST_F(Trace, AFileThatCannotBeWrittenIsReported) {
     std::string error;
     const std::string path = "/nonexistent-folder/trace.txt";

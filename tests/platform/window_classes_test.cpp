@@ -1,5 +1,6 @@
 // Window classes: registration and its refusals, unregistration while a
-// window of the class exists, and who frees the background brush.
+// window of the class exists, classes named by their atoms, and who frees
+// the background brush.
 #include <gtest/gtest.h>
 
 #include "gdi32/gdi_state.h"
@@ -30,7 +31,8 @@ TEST_F(WindowClasses, RegistrationGivesDistinctNonzeroAtoms) {
 
 TEST_F(WindowClasses, RegistrationRefusesTakenOrMissingNames) {
     const WNDCLASSA original = description("Taken");
-    ASSERT_NE(RegisterClassA(&original), 0);
+    const ATOM taken = RegisterClassA(&original);
+    ASSERT_NE(taken, 0);
     struct Case {
         const char* name;
         WNDCLASSA description;
@@ -38,9 +40,14 @@ TEST_F(WindowClasses, RegistrationRefusesTakenOrMissingNames) {
     WNDCLASSA withoutProcedure = description("NoProcedure");
     withoutProcedure.lpfnWndProc = nullptr;
     const Case cases[] = {
-        {"the same name", description("Taken")}, {"the name in other case", description("tAKEN")},
-        {"a null name", description(nullptr)},   {"an empty name", description("")},
+        {"the same name", description("Taken")},
+        {"the name in other case", description("tAKEN")},
+        {"a null name", description(nullptr)},
+        {"an empty name", description("")},
         {"no procedure", withoutProcedure},
+        // An atom in the name's place names a class that exists, or none.
+        {"the class's atom", description(MAKEINTRESOURCEA(taken))},
+        {"an atom of no class", description(MAKEINTRESOURCEA(taken + 1))},
     };
     for (const Case& c : cases) EXPECT_EQ(RegisterClassA(&c.description), 0) << c.name;
     EXPECT_EQ(RegisterClassA(nullptr), 0);
@@ -64,6 +71,24 @@ TEST_F(WindowClasses, UnregisteringFailsWhileAWindowOfTheClassExists) {
     EXPECT_FALSE(UnregisterClassA(nullptr, nullptr));
     // The name is free again.
     EXPECT_NE(registerClass(), 0);
+}
+
+// Where a class is named, its atom may stand in for its name
+// (MAKEINTATOM), as the W forms pass it on.
+TEST_F(WindowClasses, AClassAtomNamesItsClass) {
+    const ATOM atom = registerClass();
+    HWND window = CreateWindowExA(0, MAKEINTRESOURCEA(atom), "", 0, 0, 0, 800, 600, nullptr,
+                                  nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(windowOf(window).className, kClassName);
+    EXPECT_EQ(CreateWindowExW(0, MAKEINTRESOURCEW(atom + 1), u"", 0, 0, 0, 800, 600, nullptr,
+                              nullptr, nullptr, nullptr),
+              nullptr);
+    EXPECT_FALSE(UnregisterClassW(MAKEINTRESOURCEW(atom), nullptr)) << "its window exists";
+    DestroyWindow(window);
+    EXPECT_FALSE(UnregisterClassA(MAKEINTRESOURCEA(atom + 1), nullptr));
+    EXPECT_TRUE(UnregisterClassA(MAKEINTRESOURCEA(atom), nullptr));
+    EXPECT_TRUE(desktop().classes.empty());
 }
 
 TEST_F(WindowClasses, UnregisteringFreesACreatedBackgroundBrush) {
