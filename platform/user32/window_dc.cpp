@@ -1,7 +1,8 @@
 // GetDC and ReleaseDC, and the system colours.
 //
 // GetDC hands out the window's own device context (every window has one
-// for its whole life, as paint.cpp's BeginPaint does), unclipped. What is
+// for its whole life, as paint.cpp's BeginPaint does), unclipped outside a
+// paint; inside one it is the paint's context, still clipped to it. What is
 // drawn through it leaves the layer when it is released: ReleaseDC sends
 // the client area out as EndPaint does (frame_output.h), so that a program
 // that draws from WM_TIMER is presented, captured and recorded frame by
