@@ -44,7 +44,8 @@ std::uint64_t pixelHash(raster::Canvas canvas) {
         const raster::Pixel* pixels = canvas.row(y) + canvas.left;
         int x = 0;
         for (; x + 2 * kLanes <= canvas.width; x += 2 * kLanes)
-            for (int i = 0; i < kLanes; ++i) lanes[i] = step(lanes[i], twoPixels(pixels + x + 2 * i));
+            for (int i = 0; i < kLanes; ++i)
+                lanes[i] = step(lanes[i], twoPixels(pixels + x + 2 * i));
         // The rest of the row in the first lane, a last odd pixel as a word
         // of its own.
         for (; x + 2 <= canvas.width; x += 2) lanes[0] = step(lanes[0], twoPixels(pixels + x));

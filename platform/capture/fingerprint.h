@@ -4,7 +4,8 @@
 // between the rows). Equal pictures give equal lines; a picture with one
 // pixel changed always gives another line. It lets a run that only has to
 // say whether two pictures are the same skip the PNG encoding: a grid's
-// frame costs some 70 us to hash against some 4 ms to capture.
+// frame costs some 0.1 ms to hash, about what reading its pixels from
+// memory costs, against some 4 ms to capture.
 //
 // The lines go to a file one at a time: the first line a run gives a path
 // starts that file afresh, written as captures are (output_file.h), and

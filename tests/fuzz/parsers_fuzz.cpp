@@ -27,8 +27,8 @@ using fuzz::check;
 using platform::ScriptStep;
 using Kind = platform::ScriptStep::Kind;
 
-constexpr const char* kVariables[] = {"PLATFORM_SCRIPT", "PLATFORM_CLIENT",  "PLATFORM_FAIL",
-                                      "PLATFORM_SHOW",   "PLATFORM_BACKEND", "PLATFORM_TRACE",
+constexpr const char* kVariables[] = {"PLATFORM_SCRIPT",  "PLATFORM_CLIENT",     "PLATFORM_FAIL",
+                                      "PLATFORM_SHOW",    "PLATFORM_BACKEND",    "PLATFORM_TRACE",
                                       "PLATFORM_CAPTURE", "PLATFORM_FINGERPRINT"};
 constexpr std::size_t kVariableCount = std::size(kVariables);
 

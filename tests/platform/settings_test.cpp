@@ -185,8 +185,8 @@ TEST_F(SettingsTest, AScriptIsParsedStepByStep) {
     using Kind = ScriptStep::Kind;
     const std::vector<ScriptStep>& steps = *settings.script;
     ASSERT_EQ(steps.size(), 11u);
-    const Kind kinds[] = {Kind::Ticks,   Kind::Resize,   Kind::Expose,  Kind::Minimize,
-                          Kind::Restore, Kind::Maximize, Kind::Capture, Kind::Trace,
+    const Kind kinds[] = {Kind::Ticks,   Kind::Resize,   Kind::Expose,     Kind::Minimize,
+                          Kind::Restore, Kind::Maximize, Kind::Capture,    Kind::Trace,
                           Kind::Close,   Kind::Ticks,    Kind::Fingerprint};
     for (std::size_t i = 0; i < steps.size(); ++i) EXPECT_EQ(steps[i].kind, kinds[i]) << i;
     EXPECT_EQ(steps[0].count, 3);
