@@ -476,11 +476,17 @@ def traced_frame(program, exercise, size, steps, index, folder, label):
     path = os.path.join(folder, "trace.txt")
     picture = os.path.join(folder, "frame.png")
     if EXERCISES[exercise][0]:
-        # Which step gives paint INDEX is not known, so the whole run is
-        # captured.
-        run(program, size, "; ".join(steps), capture=folder, trace=path, label=label)
+        # Which step gives paint INDEX is not known. A program that paints
+        # once a step has painted it by step INDEX, and the virtual clock
+        # makes the first paints of a shorter script those of the whole; one
+        # that paints less often is captured over the whole script.
+        wanted = os.path.join(folder, "frame-%06d.png" % (index + 1))
+        for prefix in (steps[:index], steps):
+            run(program, size, "; ".join(prefix), capture=folder, trace=path, label=label)
+            if os.path.exists(wanted):
+                break
         frames = [f for f in trace_frames(path)]
-        shutil.move(os.path.join(folder, "frame-%06d.png" % (index + 1)), picture)
+        shutil.move(wanted, picture)
         return picture, frames[index] if index < len(frames) else []
     if index == 0:
         run(program, size, "capture %s; close" % picture, trace=path, label=label)
