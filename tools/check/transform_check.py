@@ -15,11 +15,9 @@ does not run (in a batch: the worst of them).
 """
 
 import argparse
-import array
 import atexit
 import concurrent.futures
 import html
-import itertools
 import os
 import re
 import shutil
@@ -112,20 +110,25 @@ def read_png(path):
     return width, height, rows
 
 
-# The low byte of each item of an array("I"), as bytes.
-_LOW_BYTE = 0 if sys.byteorder == "little" else array.array("I").itemsize - 1
-
-
 def _undone_sub(line, channels):
     """A row stored as each byte less the one a pixel to its left (the filter
-    the layer writes): each channel's bytes are the running sums of its
-    differences, modulo 256, which the C library adds up instead of a loop
-    in Python."""
-    out = bytearray(len(line))
-    for c in range(channels):
-        sums = array.array("I", itertools.accumulate(line[c::channels]))
-        out[c::channels] = sums.tobytes()[_LOW_BYTE::sums.itemsize]
-    return out
+    the layer writes): each byte is the running sum of its channel's
+    differences, modulo 256. The row is added up as one integer with each
+    byte in a 32-bit field of its own (a row would need 16 million pixels
+    for a sum to carry into the next field): added to itself shifted one pixel,
+    then two, four and so on, each field ends up holding the sum of its
+    channel's bytes from the row's start, in a few additions of the whole
+    row instead of a loop over its bytes in Python."""
+    spread = bytearray(4 * len(line))
+    spread[0::4] = line
+    sums = int.from_bytes(spread, "little")
+    bits = 32 * len(line)
+    whole = (1 << bits) - 1
+    shift = 32 * channels
+    while shift < bits:
+        sums = (sums + (sums << shift)) & whole
+        shift *= 2
+    return bytearray(sums.to_bytes(4 * len(line), "little")[0::4])
 
 
 def write_png(path, width, height, rows):
@@ -439,7 +442,7 @@ def first_call_difference(student, reference, per_paint):
     """A few lines on the first differing drawing call or piece of geometry."""
     if [c[0] for c in student] == [c[0] for c in reference]:
         for s, r in zip(student, reference):
-            if numbers(s[1]) != numbers(r[1]):
+            if s[1] != r[1] and numbers(s[1]) != numbers(r[1]):
                 return ["first differing call: %s" % s[2],
                         "      the reference's: %s" % r[2]]
         return ["the drawing calls are the same; the difference is in how they draw"]
