@@ -241,8 +241,14 @@ def build(sources, work):
         objects.append(obj)
     linker = os.environ.get("CXX", "c++") if cplusplus else os.environ.get("CC", "cc")
     program = os.path.join(work, "student")
-    result = subprocess.run([linker] + objects + ["-o", program] + faster_linker() + libs,
+    faster = faster_linker()
+    result = subprocess.run([linker] + objects + ["-o", program] + faster + libs,
                             capture_output=True, text=True)
+    # A compiler of the user's (CC, CXX) that knows no -fuse-ld links the
+    # slower way.
+    if result.returncode != 0 and faster and faster[0] in result.stderr:
+        result = subprocess.run([linker] + objects + ["-o", program] + libs,
+                                capture_output=True, text=True)
     if result.returncode != 0:
         raise Failure(build_failure(messages + result.stderr))
     return program
