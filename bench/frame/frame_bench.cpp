@@ -13,7 +13,9 @@
 //
 // The clover has its paint and its floor. Then a grid frame at 3840 x 2160,
 // the sweep as the grid grows, and the fill of a whole framebuffer from
-// 1 x 1 to 3840 x 2160. Tables of ratios follow the run.
+// 1 x 1 to 3840 x 2160, and a frame's fingerprint (the hash the checker
+// compares frames by) against the floor of reading its pixels once.
+// Tables of ratios follow the run.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -21,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "capture/fingerprint.h"
 #include "clover.h"
 #include "gdi32/framebuffer.h"
 #include "grid.h"
@@ -347,6 +350,38 @@ void wholeFill(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * state.range(0) * state.range(1) * 4);
 }
 
+// A 784 x 561 frame's fingerprint, and the floor of it: each pixel read
+// once and summed. One pixel changes every iteration.
+template <typename Read>
+void readFrame(benchmark::State& state, Read read) {
+    platform::Framebuffer framebuffer;
+    framebuffer.resize(784, 561);
+    framebuffer.fillAll(0xFFFFFF);
+    const raster::Canvas canvas = framebuffer.canvas();
+    int index = 0;
+    for (auto _ : state) {
+        canvas.row(index / 784 % 561)[index % 784] ^= 0x010101;
+        benchmark::DoNotOptimize(read(canvas));
+        ++index;
+    }
+    state.SetBytesProcessed(state.iterations() * 784 * 561 * 4);
+}
+
+void fingerprint(benchmark::State& state) {
+    readFrame(state, platform::pixelHash);
+}
+
+void fingerprintFloor(benchmark::State& state) {
+    readFrame(state, [](raster::Canvas canvas) {
+        std::uint64_t sum = 0;
+        for (int y = canvas.top; y < canvas.bottom(); ++y) {
+            const raster::Pixel* row = canvas.row(y) + canvas.left;
+            for (int x = 0; x < canvas.width; ++x) sum += row[x];
+        }
+        return sum;
+    });
+}
+
 BENCHMARK_CAPTURE(pointsAlone, gridspin, kGridspinProgram);
 BENCHMARK_CAPTURE(drawingAlone, gridspin, kGridspinProgram);
 BENCHMARK_CAPTURE(wholePaint, gridspin, kGridspinProgram);
@@ -364,6 +399,8 @@ BENCHMARK(cloverFloor);
 BENCHMARK(wholePaintLarge);
 BENCHMARK(sweepScaling)->Arg(15)->Arg(50)->Arg(100)->Arg(200);
 BENCHMARK(wholeFill)->Args({1, 1})->Args({784, 561})->Args({1920, 1049})->Args({3840, 2160});
+BENCHMARK(fingerprint);
+BENCHMARK(fingerprintFloor);
 
 void printRatios(const bench::RatioReporter& report) {
     std::vector<std::string> paint;
@@ -387,6 +424,9 @@ void printRatios(const bench::RatioReporter& report) {
                      report.ratio("gridspin, 3840 x 2160 / 784 x 561", "wholePaintLarge",
                                   "wholePaint/gridspin"),
                  });
+    bench::RatioReporter::section(
+        "A frame's fingerprint against reading its pixels once:",
+        {report.ratio("fingerprint / floor", "fingerprint", "fingerprintFloor")});
 }
 
 }  // namespace

@@ -113,6 +113,22 @@ std::unique_ptr<OutputFile> OutputFile::open(const std::string& path, std::strin
     return file;
 }
 
+std::unique_ptr<OutputFile> OutputFile::openAtEnd(const std::string& path, std::string& error) {
+    struct stat status {};
+    if (path.empty() || namedDescriptor(path) >= 0 || stat(path.c_str(), &status) != 0 ||
+        !S_ISREG(status.st_mode))
+        return open(path, error);
+    std::unique_ptr<OutputFile> file(new OutputFile);
+    file->path_ = path;
+    file->final_ = path;
+    file->fd_ = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY);
+    if (file->fd_ < 0) {
+        error = failure(path, errno);
+        return nullptr;
+    }
+    return file;
+}
+
 OutputFile::~OutputFile() {
     abandon();
 }

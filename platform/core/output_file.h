@@ -12,6 +12,11 @@
 // are judged like any other. Anything else (a folder, a block device) is
 // refused. Every write and the close are checked; errors read
 // "PATH: reason".
+//
+// openAtEnd() is for a file the layer adds to a line at a time (a
+// fingerprint file it has already started in this run): a regular file is
+// written in place at its end, each line in one write; every other path is
+// judged and written as open() does.
 #pragma once
 
 #include <cstddef>
@@ -24,6 +29,7 @@ class OutputFile {
   public:
     // Null, with `error` set, when the path cannot be written.
     static std::unique_ptr<OutputFile> open(const std::string& path, std::string& error);
+    static std::unique_ptr<OutputFile> openAtEnd(const std::string& path, std::string& error);
     // Abandons the file unless it was committed.
     ~OutputFile();
     OutputFile(const OutputFile&) = delete;

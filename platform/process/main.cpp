@@ -52,6 +52,11 @@ int main(int argc, char** argv) {
             exitWithError(ExitCode::Failed, "PLATFORM_CAPTURE: " + error);
         outputs.captureDir = settings.captureDir;
     }
+    if (!settings.fingerprintPath.empty()) {
+        if (!outputs.fingerprints.start(settings.fingerprintPath, error))
+            exitWithError(ExitCode::Failed, "PLATFORM_FINGERPRINT: " + error);
+        outputs.fingerprintPath = settings.fingerprintPath;
+    }
     Desktop& state = desktop();
     state.firstClient = settings.client;
     bool headless = false;

@@ -88,6 +88,7 @@ bool readSettings(Settings& settings, std::string& error) {
     }
     if (const char* value = variable("PLATFORM_TRACE")) settings.tracePath = value;
     if (const char* value = variable("PLATFORM_CAPTURE")) settings.captureDir = value;
+    if (const char* value = variable("PLATFORM_FINGERPRINT")) settings.fingerprintPath = value;
     if (const char* value = variable("PLATFORM_RECORD")) settings.recordPath = value;
     if (const char* value = variable("PLATFORM_ZOOM")) {
         int zoom = 0;

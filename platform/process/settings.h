@@ -26,6 +26,7 @@ namespace platform {
     X(PLATFORM_FAIL, "NAME,NAME...", "operations that fail when called") \
     X(PLATFORM_TRACE, "FILE", "every platform operation called, one line each") \
     X(PLATFORM_CAPTURE, "FOLDER", "every presented frame as frame-000001.png onwards") \
+    X(PLATFORM_FINGERPRINT, "FILE", "every presented frame's size and pixel hash, one line each") \
     X(PLATFORM_RECORD, "FILE.gif", "every presented frame as one animated GIF") \
     X(PLATFORM_ZOOM, "1..8", "a window shows each pixel as an N x N block")
 // clang-format on
@@ -51,6 +52,7 @@ struct Settings {
     OperationSet failing;
     std::string tracePath;
     std::string captureDir;
+    std::string fingerprintPath;
     std::string recordPath;
     // Each pixel of the window shown as a zoom x zoom block; unset, the
     // desktop's own scale.

@@ -23,6 +23,7 @@ struct ScriptStep {
         Restore,
         Maximize,
         Capture,
+        Fingerprint,
         Trace,
         Close,
         Pause,
@@ -34,7 +35,7 @@ struct ScriptStep {
     std::int64_t count = 0;  // ticks; speed as a power of two; zoom
     int width = 0;           // resize
     int height = 0;
-    std::string path;  // capture, trace
+    std::string path;  // capture, fingerprint, trace
 };
 
 // What a step takes after its name.
@@ -76,6 +77,8 @@ inline constexpr StepType kStepTypes[] = {
      "the user maximises the window"},
     {ScriptStep::Kind::Capture, "capture", StepArguments::Path, false,
      "write the client area as a PNG file"},
+    {ScriptStep::Kind::Fingerprint, "fingerprint", StepArguments::Path, false,
+     "add a line to the file: the client area's size and a hash of the pixels a capture writes"},
     {ScriptStep::Kind::Trace, "trace", StepArguments::Path, false,
      "from here on, write the trace to the file"},
     {ScriptStep::Kind::Close, "close", StepArguments::None, false,

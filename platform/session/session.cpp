@@ -11,6 +11,7 @@
 #include "session/session_state.h"
 #include "backend/user_actions.h"
 #include "user32/desktop.h"
+#include "user32/frame_output.h"
 #include "user32/user_clock.h"
 
 namespace platform::session {
@@ -28,6 +29,14 @@ SessionState& current() {
 
 void closeAsUser(Window& window) {
     sendMessage(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+}
+
+// What a capture writes, and a fingerprint hashes: the client area as it
+// is now, with every line drawn so far.
+raster::Canvas capturedPixels(Window* window, const ScriptStep& step) {
+    if (!window || window->client.width == 0 || window->client.height == 0)
+        fail(writtenStep(step) + ": the window has no client area to capture");
+    return window->framebuffer.canvas();
 }
 
 // Starts a step; true when it is done at once.
@@ -55,11 +64,15 @@ bool begin(const ScriptStep& step) {
             if (window) user.changeState(WindowState::Maximized);
             return false;
         case Kind::Capture: {
-            if (!window || window->client.width == 0 || window->client.height == 0)
-                fail("capture " + step.path + ": the window has no client area to capture");
             std::string error;
-            if (!writePng(step.path, window->framebuffer.canvas(), error))
+            if (!writePng(step.path, capturedPixels(window, step), error))
                 fail("capture: " + error);
+            return true;
+        }
+        case Kind::Fingerprint: {
+            std::string error;
+            if (!frameOutputs().fingerprints.add(step.path, capturedPixels(window, step), error))
+                fail("fingerprint: " + error);
             return true;
         }
         case Kind::Trace: {
@@ -105,6 +118,7 @@ bool done(const ScriptStep& step) {
         case Kind::Maximize:
             return window->state == WindowState::Maximized && painted;
         case Kind::Capture:
+        case Kind::Fingerprint:
         case Kind::Trace:
         case Kind::Close:
         case Kind::Pause:

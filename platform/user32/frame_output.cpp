@@ -9,13 +9,22 @@
 namespace platform {
 namespace {
 
+// The capture folder's frame and the fingerprint file's line are of the
+// same pixels, so that a frame whose fingerprint differs is the frame whose
+// capture differs.
 void saveCapture(Window& window) {
     FrameOutputs& outputs = frameOutputs();
-    if (outputs.captureDir.empty() || window.client.width == 0 || window.client.height == 0)
+    if ((outputs.captureDir.empty() && outputs.fingerprintPath.empty()) ||
+        window.client.width == 0 || window.client.height == 0)
         return;
+    const raster::Canvas pixels = window.framebuffer.canvas();
     std::string error;
-    if (!saveFrame(outputs.captureDir, ++outputs.captureCount, window.framebuffer.canvas(), error))
+    if (!outputs.captureDir.empty() &&
+        !saveFrame(outputs.captureDir, ++outputs.captureCount, pixels, error))
         exitWithError(ExitCode::Failed, "PLATFORM_CAPTURE: " + error);
+    if (!outputs.fingerprintPath.empty() &&
+        !outputs.fingerprints.add(outputs.fingerprintPath, pixels, error))
+        exitWithError(ExitCode::Failed, "PLATFORM_FINGERPRINT: " + error);
 }
 
 // The recording takes what the window system was shown, when it was shown.

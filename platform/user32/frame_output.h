@@ -1,16 +1,18 @@
 // What EndPaint sends out of the layer, all in one place: the present to
-// the backend, the frame saved to the capture folder (PLATFORM_CAPTURE),
-// and the frame added to the recording (PLATFORM_RECORD).
+// the backend, the frame saved to the capture folder (PLATFORM_CAPTURE) and
+// its line in the fingerprint file (PLATFORM_FINGERPRINT), both from the
+// same pixels, and the frame added to the recording (PLATFORM_RECORD).
 //
-// The capture takes every frame of every window with a client area; the
-// present and the recording only those of the window the backend shows. A
-// failed capture or recording ends the run with one line naming its
-// setting and exit code 2. The file formats themselves are in capture/.
+// The capture and the fingerprint take every frame of every window with a
+// client area; the present and the recording only those of the window the
+// backend shows. A failed capture, fingerprint or recording ends the run
+// with one line naming its setting and exit code 2. The file formats themselves are in capture/.
 #pragma once
 
 #include <memory>
 #include <string>
 
+#include "capture/fingerprint.h"
 #include "capture/gif_recording.h"
 
 namespace platform {
@@ -22,6 +24,10 @@ struct FrameOutputs {
     // saved there so far.
     std::string captureDir;
     unsigned captureCount = 0;
+    // The file that takes every frame's fingerprint, empty when none does,
+    // and the fingerprint files this run has started (the script's too).
+    std::string fingerprintPath;
+    FingerprintFiles fingerprints;
     // The GIF of the run, if one is being made; dropped unfinished, it
     // leaves no file.
     std::unique_ptr<GifRecording> recording;

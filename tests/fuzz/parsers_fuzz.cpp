@@ -27,9 +27,9 @@ using fuzz::check;
 using platform::ScriptStep;
 using Kind = platform::ScriptStep::Kind;
 
-constexpr const char* kVariables[] = {"PLATFORM_SCRIPT", "PLATFORM_CLIENT",  "PLATFORM_FAIL",
-                                      "PLATFORM_SHOW",   "PLATFORM_BACKEND", "PLATFORM_TRACE",
-                                      "PLATFORM_CAPTURE"};
+constexpr const char* kVariables[] = {"PLATFORM_SCRIPT",  "PLATFORM_CLIENT",     "PLATFORM_FAIL",
+                                      "PLATFORM_SHOW",    "PLATFORM_BACKEND",    "PLATFORM_TRACE",
+                                      "PLATFORM_CAPTURE", "PLATFORM_FINGERPRINT"};
 constexpr std::size_t kVariableCount = std::size(kVariables);
 
 void checkOneLine(const std::string& error) {
@@ -62,7 +62,7 @@ std::string written(const std::vector<ScriptStep>& steps) {
 }
 
 void checkStep(const ScriptStep& step) {
-    const bool hasPath = step.kind == Kind::Capture || step.kind == Kind::Trace;
+    const bool hasPath = platform::stepType(step.kind).arguments == platform::StepArguments::Path;
     check(step.kind >= Kind::Ticks && step.kind <= Kind::Zoom, "a step of no known kind");
     check(step.count >= 0 && step.count <= INT64_MAX / 2, "ticks out of range");
     check(step.kind == Kind::Ticks || step.kind == Kind::Speed || step.kind == Kind::Zoom ||
@@ -192,6 +192,8 @@ void checkSettings(const Environment& environment) {
           "PLATFORM_FAIL read unlike parseOperations reads it");
     check(settings.tracePath == given("PLATFORM_TRACE"), "PLATFORM_TRACE kept wrong");
     check(settings.captureDir == given("PLATFORM_CAPTURE"), "PLATFORM_CAPTURE kept wrong");
+    check(settings.fingerprintPath == given("PLATFORM_FINGERPRINT"),
+          "PLATFORM_FINGERPRINT kept wrong");
 }
 
 }  // namespace

@@ -81,6 +81,7 @@ TEST_F(SettingsTest, BadValuesAreRefusedNamingTheSetting) {
         {"PLATFORM_SCRIPT", "ticks 1; jump", "'jump'"},
         {"PLATFORM_SCRIPT", "capture", "'capture'"},
         {"PLATFORM_SCRIPT", "trace ", "'trace'"},
+        {"PLATFORM_SCRIPT", "ticks 1; fingerprint ;", "'fingerprint'"},
         {"PLATFORM_SCRIPT", "close now", "'close now'"},
         // A control character in a value is shown escaped, so that the
         // error stays on one line.
@@ -145,9 +146,11 @@ TEST_F(SettingsTest, GoodValuesAreReadRight) {
     setenv("PLATFORM_TRACE", "/tmp/t.txt", 1);
     setenv("PLATFORM_CAPTURE", "frames", 1);
     setenv("PLATFORM_RECORD", "runs/spin.gif", 1);
+    setenv("PLATFORM_FINGERPRINT", "frames.txt", 1);
     ASSERT_TRUE(readSettings(settings, error)) << error;
     EXPECT_EQ(settings.tracePath, "/tmp/t.txt");
     EXPECT_EQ(settings.captureDir, "frames");
+    EXPECT_EQ(settings.fingerprintPath, "frames.txt");
     EXPECT_EQ(settings.recordPath, "runs/spin.gif");
 }
 
@@ -175,16 +178,16 @@ TEST_F(SettingsTest, AScriptIsParsedStepByStep) {
     std::string error;
     ASSERT_TRUE(readWith("PLATFORM_SCRIPT",
                          " ticks 3;resize 640 480 ; expose;minimize; restore;maximize;;"
-                         "capture out/frame one.png;trace t.txt;close;ticks 0",
+                         "capture out/frame one.png;trace t.txt;close;ticks 0; fingerprint f.txt",
                          settings, error))
         << error;
     ASSERT_TRUE(settings.script.has_value());
     using Kind = ScriptStep::Kind;
     const std::vector<ScriptStep>& steps = *settings.script;
-    ASSERT_EQ(steps.size(), 10u);
-    const Kind kinds[] = {Kind::Ticks,   Kind::Resize,   Kind::Expose,  Kind::Minimize,
-                          Kind::Restore, Kind::Maximize, Kind::Capture, Kind::Trace,
-                          Kind::Close,   Kind::Ticks};
+    ASSERT_EQ(steps.size(), 11u);
+    const Kind kinds[] = {Kind::Ticks,   Kind::Resize,   Kind::Expose,     Kind::Minimize,
+                          Kind::Restore, Kind::Maximize, Kind::Capture,    Kind::Trace,
+                          Kind::Close,   Kind::Ticks,    Kind::Fingerprint};
     for (std::size_t i = 0; i < steps.size(); ++i) EXPECT_EQ(steps[i].kind, kinds[i]) << i;
     EXPECT_EQ(steps[0].count, 3);
     EXPECT_EQ(steps[1].width, 640);
@@ -192,6 +195,7 @@ TEST_F(SettingsTest, AScriptIsParsedStepByStep) {
     EXPECT_EQ(steps[6].path, "out/frame one.png");
     EXPECT_EQ(steps[7].path, "t.txt");
     EXPECT_EQ(steps[9].count, 0);
+    EXPECT_EQ(steps[10].path, "f.txt");
 }
 
 }  // namespace

@@ -127,6 +127,39 @@ TEST_F(LayerOutputs, TracingAgainIntoTheSameFileStartsItAfresh) {
     EXPECT_TRUE(hiddenFiles(dir).empty());
 }
 
+// A fingerprint is of the pixels a capture writes: every frame the capture
+// folder takes has its line in PLATFORM_FINGERPRINT, two frames' lines are
+// equal exactly where their PNG files are (the expose repaints the picture
+// of the tick before it), and the fingerprint step's lines are those of the
+// frames it follows. A second run starts the step's file afresh.
+TEST_F(LayerOutputs, FingerprintsAreEqualExactlyWhereCapturesAre) {
+    const fs::path frames = dir / "frames", all = dir / "all.txt", steps = dir / "steps.txt";
+    const std::string script = "ticks 2; expose; fingerprint " + steps.string() +
+                               "; ticks 1; fingerprint " + steps.string();
+    for (int runs = 0; runs < 2; ++runs) {
+        const ProgramRun result = run({{"PLATFORM_SCRIPT", script},
+                                       {"PLATFORM_CAPTURE", frames.string()},
+                                       {"PLATFORM_FINGERPRINT", all.string()}});
+        ASSERT_EQ(result.exitCode, 0) << result.errorOutput;
+    }
+    const auto lines = testing_support::readLines(all);
+    ASSERT_EQ(lines.size(), 5u);  // the first paint, two ticks, the expose, a tick
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_TRUE(lines[i].starts_with("784x561 ")) << lines[i];
+        for (std::size_t j = 0; j < i; ++j) {
+            const auto frame = [&](std::size_t k) {
+                char name[32];
+                std::snprintf(name, sizeof name, "frame-%06zu.png", k + 1);
+                return testing_support::fileContents(frames / name);
+            };
+            EXPECT_EQ(lines[i] == lines[j], frame(i) == frame(j)) << i << " and " << j;
+        }
+    }
+    EXPECT_EQ(lines[2], lines[3]);
+    EXPECT_EQ(testing_support::readLines(steps), (std::vector<std::string>{lines[3], lines[4]}));
+    EXPECT_TRUE(hiddenFiles(dir).empty());
+}
+
 TEST_F(LayerOutputs, AFrameNameTakenByALinkIsAnErrorNotATarget) {
     const fs::path frames = dir / "frames";
     fs::create_directories(frames);
@@ -168,8 +201,8 @@ TEST_F(LayerOutputs, ErrorLinesAreOneLineEach) {
         {"a newline in a setting",
          {{"PLATFORM_SCRIPT", "ticks\n5"}},
          "gridspin: PLATFORM_SCRIPT: step 'ticks\\x0A5': unknown step; known: ticks, resize, "
-         "expose, minimize, restore, maximize, capture, trace, close, pause, resume, speed, "
-         "zoom\n"},
+         "expose, minimize, restore, maximize, capture, fingerprint, trace, close, pause, resume, "
+         "speed, zoom\n"},
         {"a script step that fails",
          {{"PLATFORM_SCRIPT", "capture " + (dir / "missing" / "x.png").string()}},
          "gridspin: PLATFORM_SCRIPT: capture: " + (dir / "missing" / "x.png").string() +

@@ -22,6 +22,8 @@ outline), 1 when one does not, 2 when it cannot be run under Wine.
 """
 
 import argparse
+import atexit
+import concurrent.futures
 import ctypes
 import fcntl
 import hashlib
@@ -94,8 +96,7 @@ def read_png(path):
         kind = raw[start]
         line = bytearray(raw[start + 1:start + 1 + stride])
         if kind == 1:
-            for i in range(channels, stride):
-                line[i] = (line[i] + line[i - channels]) & 0xFF
+            line = _undone_sub(line, channels)
         elif kind == 2:
             for i in range(stride):
                 line[i] = (line[i] + previous[i]) & 0xFF
@@ -112,9 +113,34 @@ def read_png(path):
                 pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
                 line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 0xFF
         previous = line
-        rows.append(bytes(line) if channels == 3 else bytes(
-            b for i in range(0, stride, 4) for b in line[i:i + 3]))
+        if channels == 4:
+            rgb = bytearray(3 * width)
+            for c in range(3):
+                rgb[c::3] = line[c::4]
+            line = rgb
+        rows.append(bytes(line))
     return width, height, rows
+
+
+def _undone_sub(line, channels):
+    """A row stored as each byte less the one a pixel to its left (the filter
+    the layer writes): each byte is the running sum of its channel's
+    differences, modulo 256. The row is added up as one integer with each
+    byte in a 32-bit field of its own (a row would need 16 million pixels
+    for a sum to carry into the next field): added to itself shifted one pixel,
+    then two, four and so on, each field ends up holding the sum of its
+    channel's bytes from the row's start, in a few additions of the whole
+    row instead of a loop over its bytes in Python."""
+    spread = bytearray(4 * len(line))
+    spread[0::4] = line
+    sums = int.from_bytes(spread, "little")
+    bits = 32 * len(line)
+    whole = (1 << bits) - 1
+    shift = 32 * channels
+    while shift < bits:
+        sums = (sums + (sums << shift)) & whole
+        shift *= 2
+    return bytearray(sums.to_bytes(4 * len(line), "little")[0::4])
 
 
 def write_png(path, width, height, rows):
@@ -129,9 +155,35 @@ def write_png(path, width, height, rows):
         f.write(chunk(b"IEND", b""))
 
 
+# A byte of the reference's picture, faded for the picture of the difference.
+FADED = bytes(255 - (255 - v) // 4 for v in range(256))
+RED = b"\xff\x00\x00"
+
+
 def pixel_difference(student, reference):
     """The count of differing pixels and a picture of them: red where the
-    frames differ, the reference faded elsewhere."""
+    frames differ, the reference faded elsewhere. Frames of one size are
+    compared row by row, and only a row that differs pixel by pixel."""
+    sw, sh, srows = student
+    rw, rh, rrows = reference
+    if (sw, sh) != (rw, rh):
+        return _pixel_difference_of_sizes(student, reference)
+    count, rows = 0, []
+    for s, r in zip(srows, rrows):
+        out = bytearray(r.translate(FADED))
+        if s != r:
+            changed = (int.from_bytes(s, "big") ^ int.from_bytes(r, "big")).to_bytes(len(r), "big")
+            differing = {m.start() // 3 for m in re.finditer(rb"[^\x00]", changed)}
+            count += len(differing)
+            for x in differing:
+                out[3 * x:3 * x + 3] = RED
+        rows.append(bytes(out))
+    return count, (rw, rh, rows)
+
+
+def _pixel_difference_of_sizes(student, reference):
+    """pixel_difference for frames of two sizes: a pixel that only one of
+    them has differs."""
     sw, sh, srows = student
     rw, rh, rrows = reference
     width, height = max(sw, rw), max(sh, rh)
@@ -143,9 +195,9 @@ def pixel_difference(student, reference):
             r = rrows[y][3 * x:3 * x + 3] if y < rh and x < rw else None
             if s != r:
                 count += 1
-                out += b"\xff\x00\x00"
+                out += RED
             else:
-                out += bytes(255 - (255 - v) // 4 for v in r)
+                out += r.translate(FADED)
         rows.append(bytes(out))
     return count, (width, height, rows)
 
@@ -169,6 +221,7 @@ def sdk_flags():
 
 def lacking_calls(messages):
     names = re.findall(r"undefined reference to [`']([A-Za-z_][A-Za-z0-9_]*)'", messages)
+    names += re.findall(r"undefined symbol: ([A-Za-z_][A-Za-z0-9_]*)", messages)  # lld
     names += re.findall(r"implicit declaration of function [‘'`]([A-Z][A-Za-z0-9_]*)[’']",
                         messages)
     names += re.findall(r"[‘'`]([A-Z][A-Za-z0-9_]*)[’'] was not declared in this scope", messages)
@@ -200,11 +253,27 @@ def build(sources, work):
         objects.append(obj)
     linker = os.environ.get("CXX", "c++") if cplusplus else os.environ.get("CC", "cc")
     program = os.path.join(work, "student")
-    result = subprocess.run([linker] + objects + ["-o", program] + libs,
+    faster = faster_linker()
+    result = subprocess.run([linker] + objects + ["-o", program] + faster + libs,
                             capture_output=True, text=True)
+    # A compiler of the user's (CC, CXX) that knows no -fuse-ld links the
+    # slower way.
+    if result.returncode != 0 and faster and faster[0] in result.stderr:
+        result = subprocess.run([linker] + objects + ["-o", program] + libs,
+                                capture_output=True, text=True)
     if result.returncode != 0:
         raise Failure(build_failure(messages + result.stderr))
     return program
+
+
+def faster_linker():
+    """The linker option for gold or lld where one is installed: either links
+    a program with the SDK's archives in a fifth of the time the default
+    linker takes (0.05 s against 0.25 s here)."""
+    for name in ("gold", "lld"):
+        if shutil.which("ld." + name):
+            return ["-fuse-ld=" + name]
+    return []
 
 
 def build_failure(messages):
@@ -220,13 +289,15 @@ def build_failure(messages):
 
 # ---------------------------------------------------------------- running
 
-def run(program, size, script, capture=None, trace=None, label="program"):
+def run(program, size, script, capture=None, trace=None, fingerprint=None, label="program"):
     env = {k: v for k, v in os.environ.items() if not k.startswith("PLATFORM_")}
     env.update(PLATFORM_BACKEND="headless", PLATFORM_CLIENT="%dx%d" % size, PLATFORM_SCRIPT=script)
     if capture:
         env["PLATFORM_CAPTURE"] = capture
     if trace:
         env["PLATFORM_TRACE"] = trace
+    if fingerprint:
+        env["PLATFORM_FINGERPRINT"] = fingerprint
     try:
         result = subprocess.run([program], env=env, capture_output=True, text=True,
                                 errors="replace", timeout=RUN_TIMEOUT)
@@ -251,23 +322,59 @@ def steps_for(exercise, size, ticks):
             + ["ticks 1"] * (ticks - 2 * third))
 
 
-def frames_of(program, exercise, size, steps, folder, label):
-    """The frames to compare, in order: for the grids the picture after every
-    step (a capture after each), for the clover every paint."""
-    os.makedirs(folder)
+def fingerprints_of(program, exercise, size, steps, path, label):
+    """The frames to compare, in order, as their fingerprints (a line of the
+    size and a hash of the pixels each): for the grids the picture after
+    every step, for the clover every paint. Equal lines, equal pictures; no
+    PNG is written."""
     if EXERCISES[exercise][0]:
-        run(program, size, "; ".join(steps), capture=folder, label=label)
+        run(program, size, "; ".join(steps), fingerprint=path, label=label)
     else:
-        script = ["capture %s" % os.path.join(folder, "step-000000.png")]
-        for i, step in enumerate(steps, 1):
-            script += [step, "capture %s" % os.path.join(folder, "step-%06d.png" % i)]
+        script = ["fingerprint " + path]
+        for step in steps:
+            script += [step, "fingerprint " + path]
         run(program, size, "; ".join(script), label=label)
-    return [os.path.join(folder, name) for name in sorted(os.listdir(folder))]
+    with open(path) as f:
+        return f.read().splitlines()
 
 
-def same_file(a, b):
-    with open(a, "rb") as fa, open(b, "rb") as fb:
-        return fa.read() == fb.read()
+# The runs go on side by side, each a process of its own: the reference's
+# while the student's sources build, both sizes at once, and the two runs
+# again to a differing frame. Each program's fingerprints are run once:
+# (program, size, steps) -> the run, so that a batch runs the reference's
+# once for all its programs.
+_runs = concurrent.futures.ThreadPoolExecutor(max_workers=4)
+_fingerprint_runs = {}
+
+
+def fingerprints_ahead(program, exercise, ticks, folder, label):
+    """Starts the fingerprint runs of PROGRAM at each of the exercise's sizes
+    that it has not had yet, their files in FOLDER."""
+    for size in EXERCISES[exercise][1]:
+        steps = steps_for(exercise, size, ticks)
+        key = (program, size, tuple(steps))
+        if key not in _fingerprint_runs:
+            path = os.path.join(folder, "%s-%dx%d.fingerprints" % (
+                os.path.basename(program), size[0], size[1]))
+            _fingerprint_runs[key] = _runs.submit(fingerprints_of, program, exercise, size, steps,
+                                                  path, label)
+
+
+def fingerprints(program, size, steps):
+    return _fingerprint_runs[(program, size, tuple(steps))].result()
+
+
+def reference_ahead(reference, exercise, ticks):
+    """The reference's runs, started before the student's sources build, in
+    a folder of their own that outlives each program's of a batch."""
+    global _reference_folder
+    if not _reference_folder:
+        _reference_folder = tempfile.mkdtemp(prefix="transform-check-reference-")
+        atexit.register(shutil.rmtree, _reference_folder, True)
+    fingerprints_ahead(reference, exercise, ticks, _reference_folder, "reference")
+
+
+_reference_folder = None
 
 
 # ---------------------------------------------------------------- traces
@@ -353,7 +460,7 @@ def first_call_difference(student, reference, per_paint):
     """A few lines on the first differing drawing call or piece of geometry."""
     if [c[0] for c in student] == [c[0] for c in reference]:
         for s, r in zip(student, reference):
-            if numbers(s[1]) != numbers(r[1]):
+            if s[1] != r[1] and numbers(s[1]) != numbers(r[1]):
                 return ["first differing call: %s" % s[2],
                         "      the reference's: %s" % r[2]]
         return ["the drawing calls are the same; the difference is in how they draw"]
@@ -383,20 +490,33 @@ def first_call_difference(student, reference, per_paint):
     return lines
 
 
-def traced_frame(program, exercise, size, steps, index, path, label):
-    """The drawing calls of frame INDEX (0 the first) of a run."""
+def traced_frame(program, exercise, size, steps, index, folder, label):
+    """Frame INDEX (0 the first) of a run, run again as far as that frame:
+    (its PNG file, its drawing calls)."""
+    os.makedirs(folder)
+    path = os.path.join(folder, "trace.txt")
+    picture = os.path.join(folder, "frame.png")
     if EXERCISES[exercise][0]:
-        run(program, size, "; ".join(steps), trace=path, label=label)
+        # Which step gives paint INDEX is not known. A program that paints
+        # once a step has painted it by step INDEX, and the virtual clock
+        # makes the first paints of a shorter script those of the whole; one
+        # that paints less often is captured over the whole script.
+        wanted = os.path.join(folder, "frame-%06d.png" % (index + 1))
+        for prefix in (steps[:index], steps):
+            run(program, size, "; ".join(prefix), capture=folder, trace=path, label=label)
+            if os.path.exists(wanted):
+                break
         frames = [f for f in trace_frames(path)]
-        return frames[index] if index < len(frames) else []
+        shutil.move(wanted, picture)
+        return picture, frames[index] if index < len(frames) else []
     if index == 0:
-        run(program, size, "close", trace=path, label=label)
+        run(program, size, "capture %s; close" % picture, trace=path, label=label)
         frames = [f for f in trace_frames(path) if f]
-        return frames[0] if frames else []
-    script = steps[:index - 1] + ["trace " + path, steps[index - 1], "close"]
+        return picture, frames[0] if frames else []
+    script = steps[:index - 1] + ["trace " + path, steps[index - 1], "capture " + picture, "close"]
     run(program, size, "; ".join(_merged(script)), label=label)
     frames = [f for f in trace_frames(path) if f]
-    return frames[-1] if frames else []
+    return picture, frames[-1] if frames else []
 
 
 def _merged(script):
@@ -414,13 +534,14 @@ def _merged(script):
 # ---------------------------------------------------------------- one program
 
 def offsets(student, reference, start):
-    """For the frames from START on: which reference frame each student frame
-    equals, as the number of frames it lags behind (None: none near)."""
+    """For the frames from START on (their fingerprints): which reference
+    frame each student frame equals, as the number of frames it lags behind
+    (None: none near)."""
     lags = []
     for j in range(start, len(student)):
         lag = None
         for d in (1, 2, 3, 4, -1, -2):
-            if 0 <= j - d < len(reference) and same_file(student[j], reference[j - d]):
+            if 0 <= j - d < len(reference) and student[j] == reference[j - d]:
                 lag = d
                 break
         lags.append((j, lag))
@@ -431,21 +552,24 @@ def check_size(student, reference, exercise, size, ticks, work, report):
     per_paint = EXERCISES[exercise][0]
     steps = steps_for(exercise, size, ticks)
     tag = "%dx%d" % size
-    sframes = frames_of(student, exercise, size, steps, os.path.join(work, tag, "student"),
-                        "student's program")
-    rframes = frames_of(reference, exercise, size, steps, os.path.join(work, tag, "reference"),
-                        "reference")
+    folder = os.path.join(work, tag)
+    sframes = fingerprints(student, size, steps)
+    rframes = fingerprints(reference, size, steps)
     unit = "paint" if per_paint else "frame"
-    first = next((i for i, (s, r) in enumerate(zip(sframes, rframes)) if not same_file(s, r)),
-                 None)
+    first = next((i for i, (s, r) in enumerate(zip(sframes, rframes)) if s != r), None)
     if first is None and len(sframes) == len(rframes):
         return True, ["%s: equal over all %d %ss" % (tag, len(rframes), unit)], None
     if first is None:
         first = min(len(sframes), len(rframes))
         return False, ["%s: the student's program gave %d %ss, the reference %d"
                        % (tag, len(sframes), unit, len(rframes))], None
-    student_png, reference_png = read_png(sframes[first]), read_png(rframes[first])
-    count, diff = pixel_difference(student_png, reference_png)
+    # Both again as far as that frame, for its pictures and its calls.
+    student_again = _runs.submit(traced_frame, student, exercise, size, steps, first,
+                                 os.path.join(folder, "student"), "student's program")
+    rpicture, rdraw = traced_frame(reference, exercise, size, steps, first,
+                                   os.path.join(folder, "reference"), "reference")
+    spicture, sdraw = student_again.result()
+    count, diff = pixel_difference(read_png(spicture), read_png(rpicture))
     what = ("paint %d" % (first + 1)) if per_paint else (
         "frame %d (%s)" % (first, "the first paint" if first == 0 else "after tick %d" % first))
     lines = ["%s: differs from %s on: %d pixels differ" % (tag, what, count)]
@@ -461,17 +585,13 @@ def check_size(student, reference, exercise, size, ticks, work, report):
             lines.append("  the clover turns per tick instead of per paint: the student's paint N "
                          "shows the reference's paint N-d, d = " + ", ".join(changes) +
                          " (the first paint, the resize's and the expose's did not turn it)")
-    sdraw = traced_frame(student, exercise, size, steps, first,
-                         os.path.join(work, tag, "student.trace"), "student's program")
-    rdraw = traced_frame(reference, exercise, size, steps, first,
-                         os.path.join(work, tag, "reference.trace"), "reference")
     lines += ["  " + line for line in first_call_difference(sdraw, rdraw, per_paint)]
     pictures = None
     if report:
         os.makedirs(report, exist_ok=True)
         names = ["%s-student.png" % tag, "%s-reference.png" % tag, "%s-diff.png" % tag]
-        shutil.copy(sframes[first], os.path.join(report, names[0]))
-        shutil.copy(rframes[first], os.path.join(report, names[1]))
+        shutil.copy(spicture, os.path.join(report, names[0]))
+        shutil.copy(rpicture, os.path.join(report, names[1]))
         write_png(os.path.join(report, names[2]), *diff)
         pictures = (tag, what, names)
     return False, lines, pictures
@@ -479,7 +599,9 @@ def check_size(student, reference, exercise, size, ticks, work, report):
 
 def check_program(exercise, sources, reference, ticks, report, work):
     """(exit code, lines of the verdict, first difference) for one program."""
+    reference_ahead(reference, exercise, ticks)
     program = build(sources, work)
+    fingerprints_ahead(program, exercise, ticks, work, "student's program")
     lines, pictures, equal = [], [], True
     notes = []
     text = "".join(open(s, errors="replace").read() for s in sources)

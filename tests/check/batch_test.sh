@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# A batch runs the reference once a size for all its programs, not once a
+# program: the reference is a stand-in that logs each run and hands it to
+# the real program. Two right programs and one wrong: the table has all
+# three, and the reference runs four times: once a size for the
+# fingerprints, and once more a size as far as the wrong one's differing
+# frame.
+#
+#   batch_test.sh SOURCE_DIR BUILD_DIR
+set -uo pipefail
+top=$1 build=$2
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+mkdir "$scratch/programs"
+cat >"$scratch/programs/gridspin" <<STAND_IN
+#!/usr/bin/env bash
+echo run >>"$scratch/runs"
+exec "$build/programs/gridspin"
+STAND_IN
+chmod +x "$scratch/programs/gridspin"
+export TRANSFORM_CHECK_PROGRAMS=$scratch/programs
+export PKG_CONFIG_PATH=$build/sdk/tree/lib/pkgconfig
+students=$top/tests/check/students
+output=$(python3 "$top/tools/check/transform_check.py" --ticks 100 --report "$scratch/r" gridspin \
+  "$students/gridspin_chains/main.c" "$students/gridspin_getdc/main.c" \
+  "$students/gridspin_float/main.c")
+status=$?
+echo "$output"
+failed=0
+[[ $status == 1 ]] || { echo "FAIL: exit code $status, expected 1"; failed=1; }
+for row in "gridspin_chains  equal" "gridspin_getdc   equal" "gridspin_float   differs  first differing call"; do
+  [[ $output == *"$row"* ]] || { echo "FAIL: the table lacks: $row"; failed=1; }
+done
+runs=$(wc -l <"$scratch/runs")
+[[ $runs == 4 ]] || { echo "FAIL: the reference ran $runs times, expected 4"; failed=1; }
+exit $failed
