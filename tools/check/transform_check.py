@@ -1362,11 +1362,7 @@ def check_windows_programs(args, reference):
         for s, handler in previous.items():
             signal.signal(s, handler)
     if len(exes) > 1:
-        width = max(len(r[0]) for r in rows)
-        print()
-        print("%-*s  %-7s  %s" % (width, "program", "verdict", "first difference"))
-        for name, verdict, first in rows:
-            print("%-*s  %-7s  %s" % (width, name, verdict, "" if verdict == "equal" else first))
+        print_table(rows)
     return worst
 
 
@@ -1386,6 +1382,15 @@ def grouped(sources):
     for source in sources:
         groups.setdefault(os.path.dirname(os.path.abspath(source)), []).append(source)
     return list(groups.values())
+
+
+def print_table(rows):
+    """A batch's table: (program, verdict, first difference) a row."""
+    width = max(len(r[0]) for r in rows)
+    print()
+    print("%-*s  %-7s  %s" % (width, "program", "verdict", "first difference"))
+    for name, verdict, first in rows:
+        print("%-*s  %-7s  %s" % (width, name, verdict, "" if verdict == "equal" else first))
 
 
 def main(argv):
@@ -1442,11 +1447,7 @@ def main(argv):
             "first", "the clover", "does not", "the student", "calls the"))), lines[0])))
         worst = max(worst, code)
     if len(groups) > 1:
-        width = max(len(r[0]) for r in rows)
-        print()
-        print("%-*s  %-7s  %s" % (width, "program", "verdict", "first difference"))
-        for name, verdict, first in rows:
-            print("%-*s  %-7s  %s" % (width, name, verdict, "" if verdict == "equal" else first))
+        print_table(rows)
     return worst
 
 
