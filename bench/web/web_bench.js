@@ -3,7 +3,7 @@
 //
 //   tick: the CPU time of one tick (its timer message, paint and present)
 //         natively and in WebAssembly under Node, both headless, from runs of
-//         N ticks less a run of none (the best of three); in the page, the
+//         N ticks less a run of none (the median of five); in the page, the
 //         time the program runs between its waits, per tick, while animating
 //         in real time (converting the changed box for the canvas and
 //         putting it included), and the main thread's whole busy time per
@@ -42,19 +42,22 @@ function cpuSeconds(command, args, ticks) {
   return Number(run.stdout.trim());
 }
 
-// Per tick, in milliseconds: the best of three differences, so that
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+const ROUNDS = 5;
+
+// Per tick, in milliseconds: the median of five differences, so that
 // start-up and the machine's other load count as little as they can.
 function perTick(command, args) {
-  let best = Infinity;
-  for (let round = 0; round < 3; ++round)
-    best = Math.min(best, (cpuSeconds(command, args, TICKS) - cpuSeconds(command, args, 0)) / TICKS);
-  return best * 1000;
+  const rounds = [];
+  for (let round = 0; round < ROUNDS; ++round)
+    rounds.push((cpuSeconds(command, args, TICKS) - cpuSeconds(command, args, 0)) / TICKS);
+  return median(rounds) * 1000;
 }
 
 // The native program as it runs for a user: in its window (on an Xvfb
 // server of its own), a tick every 100 ms (50 for the clover), its present
-// included; the CPU milliseconds per tick from runs of 2 s and 7 s, less
-// the shorter, the best of three. The like of "in the page, real time".
+// included; the CPU milliseconds per tick from runs of 1 s and 6 s, less
+// the shorter, the median of five. The like of "in the page, real time".
 function nativeRealTime(binary, ticksPerSecond) {
   const measure = 'import os, signal, subprocess, sys, time\n' +
     'xvfb = subprocess.Popen(["Xvfb", "-displayfd", "1", "-nolisten", "tcp"], stdout=subprocess.PIPE,\n' +
@@ -69,7 +72,8 @@ function nativeRealTime(binary, ticksPerSecond) {
     '    usage = os.wait4(program.pid, 0)[2]\n' +
     '    return usage.ru_utime + usage.ru_stime\n' +
     'try:\n' +
-    '    print(min(cpu(7) - cpu(2) for _ in range(3)))\n' +
+    '    rounds = sorted(cpu(6) - cpu(1) for _ in range(5))\n' +
+    '    print(rounds[2])\n' +
     'finally:\n' +
     '    xvfb.terminate()\n';
   const run = spawnSync('python3', ['-c', measure, binary], { encoding: 'utf8' });
@@ -99,18 +103,31 @@ async function pageLoad(browser, site, program) {
     const navigation = performance.getEntriesByType('navigation')[0];
     return { load: navigation.loadEventStart, first: window.platformPage.firstFrameAt };
   });
-  const counters = () => page.evaluate(() => [window.platformPage.presented,
-    window.platformPage.busy, window.platformPage.putTime]);
-  const before = await page.metrics();
-  const [presented, busy, put] = await counters();
-  await new Promise((resolve) => setTimeout(resolve, SECONDS * 1000));
-  const after = await page.metrics();
-  const [presentedAfter, busyAfter, putAfter] = await counters();
+  // Five windows of a fifth of the time each; each figure their median.
+  const sample = async () => {
+    const metrics = await page.metrics();
+    const [presented, busy, put] = await page.evaluate(() => [window.platformPage.presented,
+      window.platformPage.busy, window.platformPage.putTime]);
+    return { metrics, presented, busy, put };
+  };
+  const windows = [];
+  let before = await sample();
+  for (let round = 0; round < ROUNDS; ++round) {
+    await new Promise((resolve) => setTimeout(resolve, (SECONDS * 1000) / ROUNDS));
+    const after = await sample();
+    const ticks = after.presented - before.presented;
+    windows.push({
+      thread: (after.metrics.TaskDuration - before.metrics.TaskDuration) /
+        (after.metrics.Timestamp - before.metrics.Timestamp),
+      inPage: (after.busy - before.busy) / ticks,
+      put: (after.put - before.put) / ticks,
+    });
+    before = after;
+  }
   await page.close();
-  const thread = (after.TaskDuration - before.TaskDuration) / (after.Timestamp - before.Timestamp);
-  const ticks = presentedAfter - presented;
-  return { sinceLoad: times.first - times.load, sinceStart: times.first, thread: thread * 100,
-    inPage: (busyAfter - busy) / ticks, put: (putAfter - put) / ticks };
+  const of = (key) => median(windows.map((w) => w[key]));
+  return { sinceLoad: times.first - times.load, sinceStart: times.first, thread: of('thread') * 100,
+    inPage: of('inPage'), put: of('put') };
 }
 
 const gzipped = (file) => zlib.gzipSync(fs.readFileSync(file), { level: 9 }).length / 1024;
