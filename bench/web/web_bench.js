@@ -24,7 +24,10 @@ const zlib = require('zlib');
 const { spawnSync } = require('child_process');
 const h = require('../../tests/web/harness.js');
 
-const TICKS = Number(process.env.BENCH_TICKS || 2000);
+// Enough ticks that the engine's optimising compile of the hot code, which
+// comes during the first thousands, weighs little: at 2,000 it was more than
+// half of meshtilt's figure under Node.
+const TICKS = Number(process.env.BENCH_TICKS || 10000);
 const SECONDS = Number(process.env.BENCH_SECONDS || 10);
 
 // The CPU seconds (user and system) of a headless run of `ticks` ticks, as
