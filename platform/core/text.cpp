@@ -45,6 +45,11 @@ std::string utf8FromCp1250(std::string_view text) {
     return out;
 }
 
+std::string textOrNumberForTrace(const char* text) {
+    if (isNumberInTextsPlace(text)) return std::to_string(reinterpret_cast<std::uintptr_t>(text));
+    return quotedForTrace(text);
+}
+
 std::string quotedForTrace(std::string_view text) {
     std::string out = "\"";
     for (char byte : text) {

@@ -158,12 +158,7 @@ void Call::addHandle(const void* value) {
 }
 
 void Call::addText(const char* value) {
-    // A number below 0x10000 in a text's place is a resource or a class
-    // atom (MAKEINTRESOURCE, MAKEINTATOM), never a text to read.
-    const auto number = reinterpret_cast<std::uintptr_t>(value);
-    appendArgument(traceState().open[depth_], !value             ? std::string("NULL")
-                                              : number <= 0xFFFF ? std::to_string(number)
-                                                                 : quotedForTrace(value));
+    appendArgument(traceState().open[depth_], value ? textOrNumberForTrace(value) : "NULL");
 }
 
 void Call::addRaw(std::string_view value) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "backend/backend.h"
+#include "core/text.h"
 #include "gdi32/framebuffer.h"
 #include "user32/user_clock.h"
 #include "winapi.h"
@@ -115,8 +116,7 @@ Window* mainWindow();
 // A class name may be a class atom instead (MAKEINTATOM): a number below
 // 0x10000 in the pointer's place.
 inline bool isAtom(LPCSTR name) {
-    const auto value = reinterpret_cast<std::uintptr_t>(name);
-    return value != 0 && value <= 0xFFFF;
+    return name && isNumberInTextsPlace(name);
 }
 // The class that `name` names, by its name (compared without regard to
 // case) or its atom; null when there is none.

@@ -20,8 +20,7 @@ namespace {
 // A W text, or a resource number, as the A forms take it; `storage` keeps
 // the converted text alive for the call.
 LPCSTR narrowed(LPCWSTR text, std::string& storage) {
-    const auto value = reinterpret_cast<std::uintptr_t>(text);
-    if (value <= 0xFFFF) return reinterpret_cast<LPCSTR>(value);
+    if (isNumberInTextsPlace(text)) return reinterpret_cast<LPCSTR>(text);
     storage = cp1250FromUtf16(text);
     return storage.c_str();
 }

@@ -23,12 +23,6 @@ namespace {
 constexpr int kFirstSystemResource = 32512;  // IDI_APPLICATION, IDC_ARROW
 constexpr int kLastSystemResource = 32651;
 
-std::string resourceName(LPCSTR name) {
-    const auto value = reinterpret_cast<std::uintptr_t>(name);
-    if (value <= 0xFFFF) return std::to_string(value);
-    return quotedForTrace(name);
-}
-
 // The system's own icons and cursors, by resource number; the handle keeps
 // the number so that each asks for one handle.
 template <typename Handle>
@@ -51,22 +45,22 @@ std::string classDescription(const WNDCLASSA& c) {
     };
     return head + ("hInstance=" + handle(c.hInstance)) + ", hIcon=" + handle(c.hIcon) +
            ", hCursor=" + handle(c.hCursor) + ", hbrBackground=" + handle(c.hbrBackground) +
-           ", lpszMenuName=" + (c.lpszMenuName ? resourceName(c.lpszMenuName) : "NULL") +
-           ", lpszClassName=" + (c.lpszClassName ? resourceName(c.lpszClassName) : "NULL") + "}";
+           ", lpszMenuName=" + (c.lpszMenuName ? textOrNumberForTrace(c.lpszMenuName) : "NULL") +
+           ", lpszClassName=" + (c.lpszClassName ? textOrNumberForTrace(c.lpszClassName) : "NULL") + "}";
 }
 
 }  // namespace
 
 HICON WINAPI LoadIconA(HINSTANCE hInstance, LPCSTR lpIconName) {
     trace::Call call("LoadIconA");
-    call.handle(hInstance).raw(resourceName(lpIconName));
+    call.handle(hInstance).raw(textOrNumberForTrace(lpIconName));
     if (failing(Operation::LoadIconA)) return call.result(HICON{});
     return call.result(systemResource<HICON>(HandleKind::Icon, hInstance, lpIconName));
 }
 
 HCURSOR WINAPI LoadCursorA(HINSTANCE hInstance, LPCSTR lpCursorName) {
     trace::Call call("LoadCursorA");
-    call.handle(hInstance).raw(resourceName(lpCursorName));
+    call.handle(hInstance).raw(textOrNumberForTrace(lpCursorName));
     if (failing(Operation::LoadCursorA)) return call.result(HCURSOR{});
     return call.result(systemResource<HCURSOR>(HandleKind::Cursor, hInstance, lpCursorName));
 }
