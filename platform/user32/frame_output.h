@@ -6,7 +6,8 @@
 // The capture and the fingerprint take every frame of every window with a
 // client area; the present and the recording only those of the window the
 // backend shows. A failed capture, fingerprint or recording ends the run
-// with one line naming its setting and exit code 2. The file formats themselves are in capture/.
+// with one line naming its setting and exit code 2. The file formats
+// themselves are in capture/.
 #pragma once
 
 #include <memory>

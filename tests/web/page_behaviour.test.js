@@ -1,6 +1,7 @@
 // What the page does around the program: its clock, its controls (close,
-// size, minimise, maximise, restore), its dialogs, its settings from the address, the
-// trace on the console, captures as downloads, and how it scales the canvas.
+// size, minimise, maximise, restore), its dialogs, its settings from the
+// address, the trace on the console, captures as downloads, and how it
+// scales the canvas.
 'use strict';
 const { describe, it, before, after } = require('node:test');
 const assert = require('node:assert');
