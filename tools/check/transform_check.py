@@ -67,28 +67,37 @@ class Failure(Exception):
 
 # ---------------------------------------------------------------- PNG files
 
-def read_png(path):
-    """(width, height, rows of RGB bytes) of an 8-bit RGB or RGBA PNG."""
+def png_parts(path):
+    """(width, height, bit depth, colour type, the inflated image data) of a
+    PNG file."""
     with open(path, "rb") as f:
         data = f.read()
     if data[:8] != b"\x89PNG\r\n\x1a\n":
         raise ValueError(path + ": not a PNG file")
-    pos, idat = 8, []
-    width = height = colour = 0
-    while pos < len(data):
+    pos, idat, header = 8, [], (0, 0, 0, 0)
+    while pos + 8 <= len(data):
         length, kind = struct.unpack(">I4s", data[pos:pos + 8])
         body = data[pos + 8:pos + 8 + length]
         pos += 12 + length
         if kind == b"IHDR":
-            width, height, depth, colour = struct.unpack(">IIBB", body[:10])
-            if depth != 8 or colour not in (2, 6):
-                raise ValueError(path + ": only 8-bit RGB and RGBA are read")
+            header = struct.unpack(">IIBB", body[:10])
         elif kind == b"IDAT":
             idat.append(body)
         elif kind == b"IEND":
             break
+    return header + (zlib.decompress(b"".join(idat)),)
+
+
+def read_png(path):
+    """(width, height, rows of RGB bytes) of an 8-bit RGB or RGBA PNG."""
+    return png_rows(path, *png_parts(path))
+
+
+def png_rows(path, width, height, depth, colour, raw):
+    """The rows of RGB bytes of a PNG's inflated image data."""
+    if depth != 8 or colour not in (2, 6):
+        raise ValueError(path + ": only 8-bit RGB and RGBA are read")
     channels = 3 if colour == 2 else 4
-    raw = zlib.decompress(b"".join(idat))
     stride = width * channels
     rows, previous = [], bytearray(stride)
     for y in range(height):
@@ -1059,25 +1068,15 @@ def filtered_frame(path, pictures):
     """A capture's rows, Sub-filtered, without PNG's filter bytes: the inflated
     data itself when every row has the Sub filter (the capture writer's
     choice), otherwise the decoded picture filtered here."""
-    with open(path, "rb") as f:
-        data = f.read()
-    pos, idat, header = 8, [], None
-    while pos + 8 <= len(data):
-        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
-        if kind == b"IHDR":
-            header = struct.unpack(">IIBB", data[pos + 8:pos + 18])
-        elif kind == b"IDAT":
-            idat.append(data[pos + 8:pos + 8 + length])
-        elif kind == b"IEND":
-            break
-        pos += 12 + length
-    if header == (pictures.width, pictures.height, 8, 2):
-        raw, stride = zlib.decompress(b"".join(idat)), 3 * pictures.width + 1
-        if raw[0::stride] == b"\x01" * pictures.height:
-            return b"".join(raw[y * stride + 1:(y + 1) * stride] for y in range(pictures.height))
-    width, height, rows = read_png(path)
+    parts = png_parts(path)
+    width, height, raw = parts[0], parts[1], parts[4]
+    if parts[:4] == (pictures.width, pictures.height, 8, 2):
+        stride = 3 * width + 1
+        if raw[0::stride] == b"\x01" * height:
+            return b"".join(raw[y * stride + 1:(y + 1) * stride] for y in range(height))
     if (width, height) != (pictures.width, pictures.height):
         raise Failure("the reference's frame %s is %d x %d" % (path, width, height))
+    width, height, rows = png_rows(path, *parts)
     return pictures.filtered(b"".join(rows))
 
 
