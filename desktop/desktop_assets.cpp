@@ -18,8 +18,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/text.h"
@@ -142,7 +142,8 @@ std::vector<png_byte> icoBytes(const std::vector<std::pair<int, std::vector<png_
         add32(offset);
         offset += png.size();
     }
-    for (const auto& image : images) out.insert(out.end(), image.second.begin(), image.second.end());
+    for (const auto& image : images)
+        out.insert(out.end(), image.second.begin(), image.second.end());
     return out;
 }
 

@@ -18,7 +18,8 @@ int main() {
         std::printf("%s\n", error.c_str());
         return 1;
     }
-    const char* variable = session->driver() == platform::sdl2::Driver::Wayland ? "WAYLAND_DISPLAY" : "DISPLAY";
+    const char* variable =
+        session->driver() == platform::sdl2::Driver::Wayland ? "WAYLAND_DISPLAY" : "DISPLAY";
     const char* value = std::getenv(variable);
     std::printf("%s=%s\n", variable, value ? value : "");
     return 0;

@@ -56,7 +56,7 @@ enum class Operation {
 #define PLATFORM_OPERATION_ENUM(name) name,
     PLATFORM_FAILABLE_OPERATIONS(PLATFORM_OPERATION_ENUM)
 #undef PLATFORM_OPERATION_ENUM
-    Count
+        Count
 };
 
 using OperationSet = std::bitset<static_cast<std::size_t>(Operation::Count)>;

@@ -31,8 +31,8 @@
 #include <optional>
 #include <vector>
 
-#include "core/freed_memory.h"
 #include "backend/pixel_memory.h"
+#include "core/freed_memory.h"
 #include "raster/canvas.h"
 #include "raster/line.h"
 

@@ -67,6 +67,7 @@ BOOL WINAPI DeleteObject(HGDIOBJ ho) {
     trace::Call call("DeleteObject");
     call.handle(ho);
     if (failing(Operation::DeleteObject)) return call.result(FALSE);
-    if (handleKind(ho) == HandleKind::Bitmap) return call.result(gdi::deleteBitmap(ho) ? TRUE : FALSE);
+    if (handleKind(ho) == HandleKind::Bitmap)
+        return call.result(gdi::deleteBitmap(ho) ? TRUE : FALSE);
     return call.result(gdi::deleteObject(ho) ? TRUE : FALSE);
 }

@@ -4,8 +4,8 @@
 // drawing call makes one.
 #pragma once
 
-#include <cstdint>
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <variant>
 #include <vector>

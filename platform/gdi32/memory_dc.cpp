@@ -136,8 +136,15 @@ BOOL WINAPI DeleteDC(HDC hdc) {
 
 BOOL WINAPI BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, int y1, DWORD rop) {
     trace::Call call("BitBlt");
-    call.handle(hdc).integer(x).integer(y).integer(cx).integer(cy).handle(hdcSrc).integer(x1).integer(
-        y1).hex(rop);
+    call.handle(hdc)
+        .integer(x)
+        .integer(y)
+        .integer(cx)
+        .integer(cy)
+        .handle(hdcSrc)
+        .integer(x1)
+        .integer(y1)
+        .hex(rop);
     gdi::DeviceContext* target = gdi::findDeviceContext(hdc);
     gdi::DeviceContext* source = gdi::findDeviceContext(hdcSrc);
     const bool fill = rop == BLACKNESS || rop == WHITENESS;

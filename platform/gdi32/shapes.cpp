@@ -140,7 +140,8 @@ using namespace platform;
 
 BOOL WINAPI Polyline(HDC hdc, const POINT* apt, int cpt) {
     trace::Call call("Polyline");
-    call.handle(hdc).raw(apt && cpt > 0 ? gdi::pointList(apt, static_cast<DWORD>(cpt)) : "NULL")
+    call.handle(hdc)
+        .raw(apt && cpt > 0 ? gdi::pointList(apt, static_cast<DWORD>(cpt)) : "NULL")
         .integer(cpt);
     gdi::DeviceContext* context = gdi::findDeviceContext(hdc);
     if (failing(Operation::Polyline) || !context || !apt || cpt < 2) return call.result(FALSE);
@@ -175,7 +176,8 @@ BOOL WINAPI PolylineTo(HDC hdc, const POINT* apt, DWORD cpt) {
 
 BOOL WINAPI Polygon(HDC hdc, const POINT* apt, int cpt) {
     trace::Call call("Polygon");
-    call.handle(hdc).raw(apt && cpt > 0 ? gdi::pointList(apt, static_cast<DWORD>(cpt)) : "NULL")
+    call.handle(hdc)
+        .raw(apt && cpt > 0 ? gdi::pointList(apt, static_cast<DWORD>(cpt)) : "NULL")
         .integer(cpt);
     gdi::DeviceContext* context = gdi::findDeviceContext(hdc);
     if (failing(Operation::Polygon) || !context || !apt || cpt < 2) return call.result(FALSE);

@@ -27,7 +27,10 @@ inline constexpr COLORREF kSystemColours[kSystemColourCount] = {
 };
 
 inline constexpr Brush kSystemBrushes[kSystemColourCount] = {
-#define PLATFORM_SYSTEM_BRUSH(i) Brush{kSystemColours[i], false}
+#define PLATFORM_SYSTEM_BRUSH(i) \
+    Brush {                      \
+        kSystemColours[i], false \
+    }
     PLATFORM_SYSTEM_BRUSH(0),  PLATFORM_SYSTEM_BRUSH(1),  PLATFORM_SYSTEM_BRUSH(2),
     PLATFORM_SYSTEM_BRUSH(3),  PLATFORM_SYSTEM_BRUSH(4),  PLATFORM_SYSTEM_BRUSH(5),
     PLATFORM_SYSTEM_BRUSH(6),  PLATFORM_SYSTEM_BRUSH(7),  PLATFORM_SYSTEM_BRUSH(8),

@@ -26,13 +26,14 @@ void writeUsage(const std::string& program, std::FILE* out) {
                  program.c_str());
     for (const SettingInfo& setting : kSettings)
         std::fprintf(out, "  %s=%s\n      %s\n", setting.name, setting.values, setting.meaning);
-    std::fprintf(out,
-                 "\nScript steps: %s.\n"
-                 "\n"
-                 "Example: PLATFORM_BACKEND=headless PLATFORM_SCRIPT=\"ticks 157; capture q.png\" %s\n"
-                 "\n"
-                 "The steps, the trace, the files written and the exit codes: man %s\n",
-                 knownSteps().c_str(), program.c_str(), program.c_str());
+    std::fprintf(
+        out,
+        "\nScript steps: %s.\n"
+        "\n"
+        "Example: PLATFORM_BACKEND=headless PLATFORM_SCRIPT=\"ticks 157; capture q.png\" %s\n"
+        "\n"
+        "The steps, the trace, the files written and the exit codes: man %s\n",
+        knownSteps().c_str(), program.c_str(), program.c_str());
 }
 
 }  // namespace

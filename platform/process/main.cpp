@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <string>
 
-#include "capture/frame_folder.h"
 #include "backend/user_actions.h"
+#include "capture/frame_folder.h"
 #include "capture/gif_recording.h"
 #include "core/error_line.h"
 #include "core/failures.h"

@@ -11,6 +11,7 @@
 #include <deque>
 #include <optional>
 
+#include "backend/user_actions.h"
 #include "core/error_line.h"
 #include "sdl2/sdl2_events.h"
 #include "sdl2/sdl2_message_box.h"
@@ -21,7 +22,6 @@
 #include "sdl2/x11/x11_errors.h"
 #include "sdl2/x11/x11_probe.h"
 #include "sdl2/x11/x11_properties.h"
-#include "backend/user_actions.h"
 
 namespace platform {
 namespace {
@@ -89,7 +89,8 @@ class Sdl2Backend final : public Backend, public UserActions {
         window_ = NativeWindow::create(title, client, zoom_, error);
         // A program that runs on with no window to be seen is the silent
         // blank that a present without a surface would be.
-        if (!window_) exitWithError(ExitCode::CannotShow, "window: cannot create the window: " + error);
+        if (!window_)
+            exitWithError(ExitCode::CannotShow, "window: cannot create the window: " + error);
         if (video_->driver() == Driver::X11) {
             watchX11Window(window_->handle());
             setX11Title(window_->handle(), title);
@@ -135,8 +136,7 @@ class Sdl2Backend final : public Backend, public UserActions {
 
     void messageBox(const std::string& caption, const std::string& text,
                     std::uint32_t type) override {
-        if (!showMessageBox(caption, text, type))
-            reportMessageBox(caption, text);
+        if (!showMessageBox(caption, text, type)) reportMessageBox(caption, text);
     }
 
     PixelSource pixelSource() override { return pixelSource_; }

@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <string>
 
-#include "core/freed_memory.h"
 #include "core/error_line.h"
+#include "core/freed_memory.h"
 #include "sdl2/x11/x11_shm_image.h"
 
 namespace platform::sdl2 {
@@ -186,10 +186,10 @@ void Presenter::presentZoomed(SDL_Window* window, raster::Canvas frame, int zoom
 void Presenter::presentAgain(SDL_Window* window, int zoom) {
     if (zoom > 1) {
         if (!zoomedPixels_.empty())
-            presentZoomed(window,
-                          raster::Canvas{zoomedPixels_.data(), zoomedWidth_, zoomedHeight_,
-                                         zoomedWidth_},
-                          zoom);
+            presentZoomed(
+                window,
+                raster::Canvas{zoomedPixels_.data(), zoomedWidth_, zoomedHeight_, zoomedWidth_},
+                zoom);
         return;
     }
     // Memory that is shown as it is still holds the frame, as long as the

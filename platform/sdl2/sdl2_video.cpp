@@ -45,8 +45,7 @@ void setHints() {
 // other value gives a blank window on Wayland.
 void chooseSurfaceFor(Driver driver) {
     SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION,
-                            driver == Driver::Wayland ? "1" : "0",
-                            SDL_HINT_OVERRIDE);
+                            driver == Driver::Wayland ? "1" : "0", SDL_HINT_OVERRIDE);
 }
 
 // Where Mesa renders in software (no GPU), its rasterizer starts a thread
@@ -104,7 +103,8 @@ extern "C" const char* __lsan_default_options() {
 
 std::unique_ptr<VideoSession> VideoSession::open(std::string& error) {
     std::vector<Candidate> candidates;
-    if (isSet("WAYLAND_DISPLAY")) candidates.push_back({Driver::Wayland, "wayland", "WAYLAND_DISPLAY"});
+    if (isSet("WAYLAND_DISPLAY"))
+        candidates.push_back({Driver::Wayland, "wayland", "WAYLAND_DISPLAY"});
     if (isSet("DISPLAY")) candidates.push_back({Driver::X11, "x11", "DISPLAY"});
     if (candidates.empty()) {
         error = "no display reachable (DISPLAY is not set)";

@@ -50,9 +50,7 @@ class NativeWindow {
     void setZoom(int zoom);
     // A size the window system reports, in the window's pixels, as the
     // client area's.
-    ClientSize clientOf(int width, int height) const {
-        return {width / zoom_, height / zoom_};
-    }
+    ClientSize clientOf(int width, int height) const { return {width / zoom_, height / zoom_}; }
     // The state as the window system last reported it.
     WindowState state() const;
 

@@ -35,10 +35,10 @@ std::string describe() {
     const FrameOutputs& outputs = frameOutputs();
     const unsigned long long ticks =
         std::min<unsigned long long>(desktop().timerMessages, state.totalTicks);
-    std::string line = programName() + ": " +
-                       (sessionState().scripted
-                            ? std::to_string(ticks) + " of " + plural(state.totalTicks, "tick")
-                            : plural(desktop().timerMessages, "tick") + " so far");
+    std::string line =
+        programName() + ": " +
+        (sessionState().scripted ? std::to_string(ticks) + " of " + plural(state.totalTicks, "tick")
+                                 : plural(desktop().timerMessages, "tick") + " so far");
     const std::string& folder = outputs.captureDir;
     const GifRecording* recording = outputs.recording.get();
     if (recording && !folder.empty())

@@ -36,8 +36,8 @@ constexpr bool inKindOrder() {
         if (static_cast<std::size_t>(kStepTypes[i].kind) != i) return false;
     return true;
 }
-static_assert(inKindOrder() && std::size(kStepTypes) == 1 + static_cast<std::size_t>(
-                                                                ScriptStep::Kind::Zoom));
+static_assert(inKindOrder() &&
+              std::size(kStepTypes) == 1 + static_cast<std::size_t>(ScriptStep::Kind::Zoom));
 
 // A speed as the user writes it, 1/8 to 8, and its power of two.
 constexpr std::pair<std::string_view, int> kSpeeds[] = {
@@ -139,7 +139,8 @@ bool parseScript(std::string_view text, std::vector<ScriptStep>& steps, std::str
                     }
                 }
                 if (!known || !rest.empty())
-                    return fail("expected '" + name + " N' with N one of 1/8, 1/4, 1/2, 1, 2, 4, 8");
+                    return fail("expected '" + name +
+                                " N' with N one of 1/8, 1/4, 1/2, 1, 2, 4, 8");
                 break;
             }
             case StepArguments::Zoom:

@@ -4,12 +4,12 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "backend/user_actions.h"
 #include "capture/png_file.h"
 #include "core/error_line.h"
 #include "core/trace.h"
 #include "session/progress.h"
 #include "session/session_state.h"
-#include "backend/user_actions.h"
 #include "user32/desktop.h"
 #include "user32/frame_output.h"
 #include "user32/user_clock.h"
@@ -170,7 +170,8 @@ void giveUpWaiting() {
         session.inStep = false;
         session.deadline = INT64_MAX;
     } else if (session.closedAtEnd && !mainWindow()) {
-        exitWithError(ExitCode::DidNotEnd, "PLATFORM_SCRIPT: the window is closed but the program did not end");
+        exitWithError(ExitCode::DidNotEnd,
+                      "PLATFORM_SCRIPT: the window is closed but the program did not end");
     }
 }
 

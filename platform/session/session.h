@@ -28,11 +28,10 @@ void start(std::vector<ScriptStep> steps);
 void startFreeRun();
 
 // The queue's one hook (Desktop::pace, which start() installs), called each
-// time GetMessageA looks for the next message: runs whatever steps can run now and says how the queue may go
-// on. `idle` says that the last look found nothing to hand out and nothing
-// to wait for: the current step can never finish as asked, so it ends
-// there. A step the window system did not carry out within its patience
-// ends the session with a one-line error. Without a session, the
+// time GetMessageA looks for the next message: runs whatever steps can run now and says how the
+// queue may go on. `idle` says that the last look found nothing to hand out and nothing to wait
+// for: the current step can never finish as asked, so it ends there. A step the window system did
+// not carry out within its patience ends the session with a one-line error. Without a session, the
 // unrestricted pace.
 Pace pace(bool idle);
 

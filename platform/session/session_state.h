@@ -16,7 +16,7 @@ struct ProgressState {
     std::chrono::steady_clock::time_point started;
     std::chrono::steady_clock::time_point nextUpdate;
     unsigned long long totalTicks = 0;
-    bool shown = false;     // the line has been written at least once
+    bool shown = false;  // the line has been written at least once
     bool ended = false;
 };
 

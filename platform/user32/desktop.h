@@ -1,6 +1,6 @@
 // The state behind user32 (classes, windows, the thread's message queue,
-// timers and the backend that shows it all) and user32's shared core (desktop.cpp), which every other user32 file
-// uses and which calls none of them.
+// timers and the backend that shows it all) and user32's shared core (desktop.cpp), which every
+// other user32 file uses and which calls none of them.
 #pragma once
 
 #include <climits>

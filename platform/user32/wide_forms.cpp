@@ -26,9 +26,15 @@ LPCSTR narrowed(LPCWSTR text, std::string& storage) {
 }
 
 WNDCLASSA narrowedClass(const WNDCLASSW& c, std::string& menu, std::string& name) {
-    return WNDCLASSA{c.style,        c.lpfnWndProc, c.cbClsExtra,
-                     c.cbWndExtra,   c.hInstance,   c.hIcon,
-                     c.hCursor,      c.hbrBackground, narrowed(c.lpszMenuName, menu),
+    return WNDCLASSA{c.style,
+                     c.lpfnWndProc,
+                     c.cbClsExtra,
+                     c.cbWndExtra,
+                     c.hInstance,
+                     c.hIcon,
+                     c.hCursor,
+                     c.hbrBackground,
+                     narrowed(c.lpszMenuName, menu),
                      narrowed(c.lpszClassName, name)};
 }
 

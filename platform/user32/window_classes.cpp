@@ -46,7 +46,8 @@ std::string classDescription(const WNDCLASSA& c) {
     return head + ("hInstance=" + handle(c.hInstance)) + ", hIcon=" + handle(c.hIcon) +
            ", hCursor=" + handle(c.hCursor) + ", hbrBackground=" + handle(c.hbrBackground) +
            ", lpszMenuName=" + (c.lpszMenuName ? textOrNumberForTrace(c.lpszMenuName) : "NULL") +
-           ", lpszClassName=" + (c.lpszClassName ? textOrNumberForTrace(c.lpszClassName) : "NULL") + "}";
+           ", lpszClassName=" + (c.lpszClassName ? textOrNumberForTrace(c.lpszClassName) : "NULL") +
+           "}";
 }
 
 }  // namespace

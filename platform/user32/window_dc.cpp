@@ -50,7 +50,7 @@ HBRUSH WINAPI GetSysColorBrush(int nIndex) {
     // taking a brush takes; deleting it changes nothing.
     HGDIOBJ& brush = gdi::gdiState().systemColourBrushes[static_cast<std::size_t>(nIndex)];
     if (!brush)
-        brush = gdi::gdiState().objects.addPermanent(
-            gdi::Brush{gdi::kSystemColours[nIndex], false});
+        brush =
+            gdi::gdiState().objects.addPermanent(gdi::Brush{gdi::kSystemColours[nIndex], false});
     return call.result(static_cast<HBRUSH>(brush));
 }

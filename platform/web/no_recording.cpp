@@ -12,8 +12,12 @@ std::unique_ptr<GifRecording> GifRecording::open(const std::string&, std::string
 
 GifRecording::~GifRecording() = default;
 
-bool GifRecording::addFrame(raster::Canvas, std::int64_t, std::string&) { return true; }
+bool GifRecording::addFrame(raster::Canvas, std::int64_t, std::string&) {
+    return true;
+}
 
-bool GifRecording::finish(std::int64_t, std::string&) { return true; }
+bool GifRecording::finish(std::int64_t, std::string&) {
+    return true;
+}
 
 }  // namespace platform

@@ -39,7 +39,8 @@ const std::array<std::uint32_t, 256>& crcTable() {
 }
 
 void putBig32(Bytes& out, std::uint32_t value) {
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(value >> shift));
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(static_cast<std::uint8_t>(value >> shift));
 }
 
 // A chunk: length, type, data, and the CRC of type and data.

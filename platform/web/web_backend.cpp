@@ -1,8 +1,8 @@
 #include "web/web_backend.h"
 
 #include <emscripten.h>
-#include <wasm_simd128.h>
 #include <sys/stat.h>
+#include <wasm_simd128.h>
 
 #include <cstdint>
 #include <deque>
@@ -72,7 +72,7 @@ const bool kUmaskSet = (umask(static_cast<mode_t>(web_process_umask())), true);
 
 // The kinds as page.js sends them.
 constexpr BackendEvent::Kind kPageKinds[] = {
-    BackendEvent::Kind::CloseRequest, BackendEvent::Kind::Resized, BackendEvent::Kind::Minimized,
+    BackendEvent::Kind::CloseRequest, BackendEvent::Kind::Resized,   BackendEvent::Kind::Minimized,
     BackendEvent::Kind::Restored,     BackendEvent::Kind::Maximized, BackendEvent::Kind::Exposed,
     BackendEvent::Kind::Clock,
 };
@@ -111,8 +111,8 @@ void rgbaFromRow(const raster::Pixel* in, std::uint32_t* out, int count) {
     int x = 0;
     for (; x + 4 <= count; x += 4) {
         const v128_t pixels = wasm_v128_load(in + x);
-        const v128_t swapped =
-            wasm_i8x16_shuffle(pixels, pixels, 2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15);
+        const v128_t swapped = wasm_i8x16_shuffle(pixels, pixels, 2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8,
+                                                  11, 14, 13, 12, 15);
         wasm_v128_store(out + x, wasm_v128_or(swapped, opaque));
     }
     for (; x < count; ++x) out[x] = rgbaFromPixel(in[x]);
@@ -122,9 +122,7 @@ class WebBackend final : public Backend, public QueuedUserActions {
   public:
     WebBackend() : start_(emscripten_get_now()) {}
 
-    std::int64_t now() override {
-        return static_cast<std::int64_t>(emscripten_get_now() - start_);
-    }
+    std::int64_t now() override { return static_cast<std::int64_t>(emscripten_get_now() - start_); }
 
     bool waitEvent(std::int64_t deadline, BackendEvent& event) override {
         for (;;) {
@@ -234,8 +232,9 @@ bool inWebPage() {
 std::unique_ptr<Backend> createWebBackend(bool captureFolderAsked, std::string& error) {
     if (!inWebPage()) return nullptr;
     if (captureFolderAsked) {
-        error = "PLATFORM_CAPTURE: a folder of frames cannot be written from a page; a capture "
-                "step offers its PNG as a download";
+        error =
+            "PLATFORM_CAPTURE: a folder of frames cannot be written from a page; a capture "
+            "step offers its PNG as a download";
         return nullptr;
     }
     return std::make_unique<WebBackend>();

@@ -2,10 +2,9 @@
 // table in documented_commands.txt, and the documents held against that
 // table, so that no example goes stale unnoticed.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -199,10 +198,10 @@ CommandRun runInFolder(const std::string& command, const fs::path& dir) {
     const pid_t pid = fork();
     if (pid == 0) {
         if (chdir(dir.c_str()) != 0) _exit(127);
-        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY", "PLATFORM_BACKEND",
-                                 "PLATFORM_SCRIPT", "PLATFORM_CLIENT", "PLATFORM_SHOW",
-                                 "PLATFORM_FAIL", "PLATFORM_TRACE", "PLATFORM_CAPTURE",
-                                 "PLATFORM_RECORD", "SOAK_FRAMES", "FUZZ_SECONDS"})
+        for (const char* name :
+             {"DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY", "PLATFORM_BACKEND", "PLATFORM_SCRIPT",
+              "PLATFORM_CLIENT", "PLATFORM_SHOW", "PLATFORM_FAIL", "PLATFORM_TRACE",
+              "PLATFORM_CAPTURE", "PLATFORM_RECORD", "SOAK_FRAMES", "FUZZ_SECONDS"})
             unsetenv(name);
         setenv("HOME", dir.c_str(), 1);
         setenv(kInsideRow, command.c_str(), 1);

@@ -187,9 +187,9 @@ void checkSettings(const Environment& environment) {
           "PLATFORM_SHOW read wrong");
     platform::OperationSet named;
     std::string why;
-    check(platform::parseOperations(given("PLATFORM_FAIL"), named, why) &&
-              settings.failing == named,
-          "PLATFORM_FAIL read unlike parseOperations reads it");
+    check(
+        platform::parseOperations(given("PLATFORM_FAIL"), named, why) && settings.failing == named,
+        "PLATFORM_FAIL read unlike parseOperations reads it");
     check(settings.tracePath == given("PLATFORM_TRACE"), "PLATFORM_TRACE kept wrong");
     check(settings.captureDir == given("PLATFORM_CAPTURE"), "PLATFORM_CAPTURE kept wrong");
     check(settings.fingerprintPath == given("PLATFORM_FINGERPRINT"),

@@ -149,11 +149,11 @@ TEST_F(Installing, TheManualPagesAndTheCopyrightFileComeWithThePrograms) {
     const Command install =
         runCommand({CMAKE_COMMAND, "--install", BUILD_DIR, "--prefix", prefix.string()});
     ASSERT_EQ(install.exitCode, 0) << install.output;
-    const char* settings[] = {"PLATFORM_BACKEND", "PLATFORM_SCRIPT",  "PLATFORM_CLIENT",
-                              "PLATFORM_SHOW",    "PLATFORM_FAIL",    "PLATFORM_TRACE",
+    const char* settings[] = {"PLATFORM_BACKEND", "PLATFORM_SCRIPT", "PLATFORM_CLIENT",
+                              "PLATFORM_SHOW",    "PLATFORM_FAIL",   "PLATFORM_TRACE",
                               "PLATFORM_CAPTURE", "PLATFORM_RECORD"};
-    const char* steps[] = {"ticks",   "resize",   "expose",  "minimize", "restore",
-                           "maximize", "capture", "trace",   "close"};
+    const char* steps[] = {"ticks",    "resize",  "expose", "minimize", "restore",
+                           "maximize", "capture", "trace",  "close"};
     for (const auto& entryText : kEntries) {
         const std::string& program = entryText.first;
         SCOPED_TRACE(program);
@@ -217,9 +217,9 @@ TEST_F(Installing, TheSourceReleaseHoldsTheTrackedFilesAndNothingBuilt) {
     if (tracked.exitCode != 0) GTEST_SKIP() << "the sources are not a git checkout";
     const fs::path out = dir / "source";
     fs::create_directories(out);
-    const Command pack = runCommand({"sh", "-c", "cd '" + out.string() + "' && '" + CPACK_COMMAND +
-                                                     "' --config '" + BUILD_DIR +
-                                                     "/CPackSourceConfig.cmake'"});
+    const Command pack = runCommand({"sh", "-c",
+                                     "cd '" + out.string() + "' && '" + CPACK_COMMAND +
+                                         "' --config '" + BUILD_DIR + "/CPackSourceConfig.cmake'"});
     ASSERT_EQ(pack.exitCode, 0) << pack.output;
     const fs::path tarball = out / "transform-exercises-" PROJECT_VERSION ".tar.gz";
     ASSERT_TRUE(fs::exists(tarball)) << pack.output;
@@ -268,11 +268,11 @@ TEST_F(Installing, TheDebianPackageHoldsThemAndDependsOnTheirLibraries) {
 
     const Command listing = runCommand({"dpkg-deb", "--contents", deb});
     ASSERT_EQ(listing.exitCode, 0) << listing.output;
-    for (const char* path : {" ./usr/bin/gridspin\n", " ./usr/bin/cloverspin\n",
-                             " ./usr/share/applications/wavetilt.desktop\n",
-                             " ./usr/share/man/man1/meshtilt.1\n",
-                             " ./usr/share/doc/transform-exercises/copyright\n",
-                             " ./usr/share/icons/hicolor/48x48/apps/meshtilt.png\n"})
+    for (const char* path :
+         {" ./usr/bin/gridspin\n", " ./usr/bin/cloverspin\n",
+          " ./usr/share/applications/wavetilt.desktop\n", " ./usr/share/man/man1/meshtilt.1\n",
+          " ./usr/share/doc/transform-exercises/copyright\n",
+          " ./usr/share/icons/hicolor/48x48/apps/meshtilt.png\n"})
         EXPECT_NE(listing.output.find(path), std::string::npos) << path << listing.output;
     std::stringstream lines(listing.output);
     for (std::string line; std::getline(lines, line);)

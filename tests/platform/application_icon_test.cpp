@@ -2,12 +2,11 @@
 // the layer draws for it, and the window it reaches through its class.
 #include "user32/application_icon.h"
 
-#include "core/handles.h"
-
 #include <gtest/gtest.h>
 
 #include <set>
 
+#include "core/handles.h"
 #include "forwarding_backend.h"
 #include "platform_fixture.h"
 

@@ -11,11 +11,11 @@
 #include <stdexcept>
 #include <vector>
 
-#include "process/context.h"
 #include "core/failures.h"
 #include "core/trace.h"
 #include "gdi32/gdi_objects.h"
 #include "headless/headless_backend.h"
+#include "process/context.h"
 #include "user32/desktop.h"
 #include "winapi.h"
 

@@ -16,7 +16,6 @@
 namespace platform {
 namespace {
 
-
 // Each test starts and ends with none of the layer's variables set and no
 // operation made to fail.
 class SettingsTest : public ::testing::Test {

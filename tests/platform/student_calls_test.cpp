@@ -38,9 +38,9 @@ class StudentCalls : public PlatformTest {
         PlatformTest::TearDown();
     }
     std::string picture(int w, int h) const {
-        return testing_support::asciiPicture(
-            w, h, [&](int x, int y) { return pixel(window_, x, y); },
-            {{kBlack, '#'}, {kBlue, 'b'}, {kWhite, '.'}});
+        return testing_support::asciiPicture(w, h,
+                                             [&](int x, int y) { return pixel(window_, x, y); },
+                                             {{kBlack, '#'}, {kBlue, 'b'}, {kWhite, '.'}});
     }
     HWND window_ = nullptr;
     HDC dc_ = nullptr;
@@ -88,7 +88,8 @@ TEST_F(StudentCalls, ShapesLightWhatTheirRulesSay) {
              LineTo(dc, 5, 3);
          },
          "......\n......\n......\n..###.\n##....\n"},
-        {"Polygon", [](HDC dc) {
+        {"Polygon",
+         [](HDC dc) {
              const POINT box[4] = {{1, 1}, {4, 1}, {4, 3}, {1, 3}};
              Polygon(dc, box, 4);
          },
@@ -122,7 +123,7 @@ TEST_F(StudentCalls, PolyBezierToInAPathIsPolyBezierFromThePosition) {
         return picture(70, 70);
     };
     EXPECT_EQ(draw(true), draw(false));
-    EXPECT_FALSE(CloseFigure(dc_));            // outside a path
+    EXPECT_FALSE(CloseFigure(dc_));             // outside a path
     EXPECT_FALSE(PolyBezierTo(dc_, curve, 2));  // not 3n points
 }
 
@@ -154,7 +155,7 @@ TEST_F(StudentCalls, AMemoryContextsPictureReachesTheWindowThroughBitBlt) {
     LineTo(memory, 4, 1);
     EXPECT_TRUE(BitBlt(dc_, 1, 1, 4, 3, memory, 0, 0, SRCCOPY));
     EXPECT_EQ(picture(6, 5), "......\n.bbbb.\n.####.\n.bbbb.\n......\n");
-    EXPECT_FALSE(DeleteObject(bitmap));  // still selected
+    EXPECT_FALSE(DeleteObject(bitmap));                               // still selected
     EXPECT_FALSE(BitBlt(dc_, 0, 0, 1, 1, memory, 0, 0, 0x00EE0086));  // not provided
     EXPECT_EQ(SelectObject(memory, old), bitmap);
     EXPECT_TRUE(DeleteObject(bitmap));
@@ -194,7 +195,8 @@ TEST_F(StudentCalls, SystemColourBrushesAreBrushesOfTheirColour) {
     const struct {
         int index;
         COLORREF colour;
-    } cases[] = {{COLOR_WINDOW, RGB(255, 255, 255)}, {COLOR_WINDOWTEXT, RGB(0, 0, 0)},
+    } cases[] = {{COLOR_WINDOW, RGB(255, 255, 255)},
+                 {COLOR_WINDOWTEXT, RGB(0, 0, 0)},
                  {COLOR_BTNFACE, RGB(240, 240, 240)}};
     for (const auto& c : cases) {
         EXPECT_EQ(GetSysColor(c.index), c.colour);
@@ -206,9 +208,9 @@ TEST_F(StudentCalls, SystemColourBrushesAreBrushesOfTheirColour) {
         const HBRUSH system = GetSysColorBrush(c.index);
         EXPECT_EQ(GetSysColorBrush(c.index), system);
         EXPECT_NE(SelectObject(dc_, system), nullptr);
-        EXPECT_EQ(SelectObject(dc_, reinterpret_cast<HGDIOBJ>(
-                                        static_cast<std::uintptr_t>(c.index + 1))),
-                  nullptr);
+        EXPECT_EQ(
+            SelectObject(dc_, reinterpret_cast<HGDIOBJ>(static_cast<std::uintptr_t>(c.index + 1))),
+            nullptr);
         SelectObject(dc_, GetStockObject(WHITE_BRUSH));
         FillRect(dc_, &r, GetSysColorBrush(COLOR_WINDOWTEXT));
         FillRect(dc_, &r, system);
@@ -291,11 +293,11 @@ TEST_F(StudentCalls, TheWFormsAndRegisterClassExWorkAsTheAForms) {
     wide.lpfnWndProc = recordingProcedure;
     wide.lpszClassName = u"Wide\u0141";
     EXPECT_TRUE(RegisterClassExW(&wide));
-    HWND window = CreateWindowExW(0, u"Wide\u0141", u"Caption \u0105", WS_OVERLAPPEDWINDOW,
-                                  CW_USEDEFAULT, CW_USEDEFAULT, 100, 100, nullptr, nullptr,
-                                  nullptr, nullptr);
+    HWND window =
+        CreateWindowExW(0, u"Wide\u0141", u"Caption \u0105", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
+                        CW_USEDEFAULT, 100, 100, nullptr, nullptr, nullptr, nullptr);
     ASSERT_TRUE(window);
-    EXPECT_EQ(windowOf(window).className, "Wide\xA3");     // Windows-1250
+    EXPECT_EQ(windowOf(window).className, "Wide\xA3");  // Windows-1250
     EXPECT_EQ(windowOf(window).caption, "Caption \xB9");
     WNDCLASSEXA narrow{};
     narrow.cbSize = sizeof narrow - 1;  // a wrong size is refused

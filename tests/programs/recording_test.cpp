@@ -15,8 +15,8 @@
 
 #include "gif_image.h"
 #include "png_image.h"
-#include "programs_table.h"
 #include "program_run.h"
+#include "programs_table.h"
 #include "test_dir.h"
 
 namespace {

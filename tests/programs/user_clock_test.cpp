@@ -28,39 +28,39 @@ void PrintTo(const Case& c, std::ostream* out) {
 
 class ScriptedClock : public ::testing::TestWithParam<Case> {};
 
-INSTANTIATE_TEST_SUITE_P(
-    Headless, ScriptedClock,
-    ::testing::Values(
-        Case{"twice as fast half way",
-             "ticks 3; speed 2; ticks 3",
-             {10, 10, 10, 5, 5, 5, 5},
-             {"# clock at 2x: tick 3, speed 2x"}},
-        Case{"an eighth as fast",
-             "speed 1/8; ticks 2",
-             {80, 80, 80},
-             {"# clock at 1/8x: tick 0, speed 1/8x"}},
-        Case{"paused, ticks still go through one at a time",
-             "ticks 2; pause; ticks 2; resume; ticks 1; zoom 3",
-             {},
-             {"# clock paused: tick 2, speed 1x, paused", "# clock stepped: tick 3, speed 1x, paused",
-              "# clock stepped: tick 4, speed 1x, paused", "# clock resumed: tick 4, speed 1x"}}),
-    [](const auto& info) { return "Case" + std::to_string(info.index); });
+INSTANTIATE_TEST_SUITE_P(Headless, ScriptedClock,
+                         ::testing::Values(Case{"twice as fast half way",
+                                                "ticks 3; speed 2; ticks 3",
+                                                {10, 10, 10, 5, 5, 5, 5},
+                                                {"# clock at 2x: tick 3, speed 2x"}},
+                                           Case{"an eighth as fast",
+                                                "speed 1/8; ticks 2",
+                                                {80, 80, 80},
+                                                {"# clock at 1/8x: tick 0, speed 1/8x"}},
+                                           Case{"paused, ticks still go through one at a time",
+                                                "ticks 2; pause; ticks 2; resume; ticks 1; zoom 3",
+                                                {},
+                                                {"# clock paused: tick 2, speed 1x, paused",
+                                                 "# clock stepped: tick 3, speed 1x, paused",
+                                                 "# clock stepped: tick 4, speed 1x, paused",
+                                                 "# clock resumed: tick 4, speed 1x"}}),
+                         [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 TEST_P(ScriptedClock, TimersFollowTheClock) {
     const Case& c = GetParam();
     const auto dir = testing_support::currentTestDir();
     const auto gif = dir / "run.gif";
-    const auto run = testing_support::runProgram(
-        "gridspin",
-        {{"PLATFORM_BACKEND", "headless"},
-         {"PLATFORM_SCRIPT", c.script},
-         {"PLATFORM_RECORD", gif.string()}},
-        dir);
+    const auto run = testing_support::runProgram("gridspin",
+                                                 {{"PLATFORM_BACKEND", "headless"},
+                                                  {"PLATFORM_SCRIPT", c.script},
+                                                  {"PLATFORM_RECORD", gif.string()}},
+                                                 dir);
     ASSERT_EQ(run.exitCode, 0) << run.errorOutput;
     EXPECT_EQ(linesStartingWith(run.trace, "# clock "), c.comments);
     if (!c.delays.empty()) {
         std::vector<int> delays;
-        for (const auto& frame : testing_support::readGif(gif).frames) delays.push_back(frame.delay);
+        for (const auto& frame : testing_support::readGif(gif).frames)
+            delays.push_back(frame.delay);
         EXPECT_EQ(delays, c.delays);
     }
 }

@@ -13,8 +13,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
-#include "ascii_picture.h"
 
+#include "ascii_picture.h"
 #include "raster/canvas.h"
 
 namespace raster::test {

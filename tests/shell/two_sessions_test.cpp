@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "clover.h"
-#include "process/context.h"
 #include "core/handles.h"
-#include "process/process_exit.h"
 #include "core/trace.h"
 #include "gdi32/gdi_objects.h"
 #include "grid.h"
 #include "headless/headless_backend.h"
+#include "process/context.h"
+#include "process/process_exit.h"
 #include "program_run.h"
 #include "session/session.h"
 

@@ -26,12 +26,12 @@
 #include <string>
 
 #include "clover.h"
-#include "process/context.h"
 #include "core/handles.h"
 #include "forwarding_backend.h"
 #include "gdi32/gdi_objects.h"
 #include "grid.h"
 #include "headless/headless_backend.h"
+#include "process/context.h"
 #include "session/session.h"
 #include "user32/desktop.h"
 

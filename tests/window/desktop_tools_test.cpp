@@ -41,13 +41,12 @@ void PrintTo(const Program& program, std::ostream* out) {
 
 class EveryCaption : public DesktopTest, public ::testing::WithParamInterface<Program> {};
 
-INSTANTIATE_TEST_SUITE_P(
-    OnX11, EveryCaption,
-    ::testing::Values(Program{kGridspin.name, kGridspin.caption},
-                      Program{kMeshtilt.name, kMeshtilt.caption},
-                      Program{kWavetilt.name, kWavetilt.caption},
-                      Program{kCloverspin.name, kCloverspin.caption}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(OnX11, EveryCaption,
+                         ::testing::Values(Program{kGridspin.name, kGridspin.caption},
+                                           Program{kMeshtilt.name, kMeshtilt.caption},
+                                           Program{kWavetilt.name, kWavetilt.caption},
+                                           Program{kCloverspin.name, kCloverspin.caption}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // WM_NAME is what ICCCM tools read: it must be of a type they convert
 // (here STRING, Latin-1, since every caption has a Latin-1 form), so that
@@ -224,9 +223,8 @@ TEST_F(DesktopTest, HelpAndVersionOpenNoWindowWithOrWithoutADisplay) {
         EXPECT_NE(shown.output.find(c.says), std::string::npos) << shown.output;
         EXPECT_FALSE(std::filesystem::exists(trace));
         // With no display the same, rather than a headless run without end.
-        const ToolRun headless =
-            runTool(server, {"env", "-u", "DISPLAY", binary, c.argument},
-                    {"PLATFORM_TRACE=" + trace});
+        const ToolRun headless = runTool(server, {"env", "-u", "DISPLAY", binary, c.argument},
+                                         {"PLATFORM_TRACE=" + trace});
         EXPECT_EQ(headless.exitCode, 0);
         EXPECT_EQ(headless.output, shown.output);
     }

@@ -8,10 +8,10 @@
 #include <chrono>
 #include <filesystem>
 #include <map>
-#include <vector>
 #include <regex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "program_run.h"
 #include "programs_table.h"
@@ -46,8 +46,8 @@ class UserClockTest : public ::testing::Test {
             const std::string said = program.errorOutput();
             std::smatch found;
             int tick = -1;
-            for (auto at = said.cbegin();
-                 std::regex_search(at, said.cend(), found, line); at = found.suffix().first)
+            for (auto at = said.cbegin(); std::regex_search(at, said.cend(), found, line);
+                 at = found.suffix().first)
                 tick = std::stoi(found[1]);
             if (tick >= 0) return tick;
             std::this_thread::sleep_for(100ms);
@@ -155,8 +155,8 @@ TEST_F(UserClockTest, SpacePausesRightStepsPlusAndMinusChangeTheSpeed) {
     int slowTicks = -1;
     for (auto line = trace.begin(); line != trace.end(); ++line)
         if (line->starts_with(half))
-            slowTicks = ticksBetween(std::vector<std::string>(line, trace.end()), half,
-                                     "# clock at 1x:");
+            slowTicks =
+                ticksBetween(std::vector<std::string>(line, trace.end()), half, "# clock at 1x:");
     EXPECT_NEAR(slowTicks / slow, 5.0, 1.5) << slowTicks << " ticks in " << slow << " s";
 }
 
@@ -204,7 +204,8 @@ TEST_F(UserClockTest, AZoomedWindowShowsEachPixelAsABlockOfThatSize) {
     EXPECT_EQ(difference(shot, first), "same");
 
     // Sized by the user, the window gives the program half its new size.
-    const ToolRun sized = runTool(server, {"xdotool", "windowsize", "--sync", window, "400", "300"});
+    const ToolRun sized =
+        runTool(server, {"xdotool", "windowsize", "--sync", window, "400", "300"});
     EXPECT_EQ(sized.exitCode, 0);
     eventually([&] {
         const auto all = framesIn(frames);

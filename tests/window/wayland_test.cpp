@@ -121,12 +121,12 @@ void PrintTo(const Shown& shown, std::ostream* out) {
 
 class OnWeston : public WaylandTest, public ::testing::WithParamInterface<Shown> {};
 
-INSTANTIATE_TEST_SUITE_P(
-    Programs, OnWeston,
-    ::testing::Values(Shown{testing_support::kGridspin.name, testing_support::kGridspin.caption},
-                      Shown{testing_support::kCloverspin.name,
-                            testing_support::kCloverspin.caption}),
-    [](const auto& info) { return std::string(info.param.program); });
+INSTANTIATE_TEST_SUITE_P(Programs, OnWeston,
+                         ::testing::Values(Shown{testing_support::kGridspin.name,
+                                                 testing_support::kGridspin.caption},
+                                           Shown{testing_support::kCloverspin.name,
+                                                 testing_support::kCloverspin.caption}),
+                         [](const auto& info) { return std::string(info.param.program); });
 
 // cloverspin turns with every paint, and the compositor has the window
 // repainted as it pleases: the frame on screen is the headless one of the
@@ -397,7 +397,9 @@ TEST_F(WaylandTest, AZoomedWindowAndTheClocksKeys) {
     EXPECT_EQ(runTool(x, {"xdotool", "key", "space"}).exitCode, 0);
     EXPECT_TRUE(eventually([&] {
         return program.errorOutput().find("clock paused: tick ") != std::string::npos;
-    })) << program.errorOutput() << "\n" << savedShot(root);
+    })) << program.errorOutput()
+        << "\n"
+        << savedShot(root);
     EXPECT_EQ(runTool(x, {"xdotool", "key", "space"}).exitCode, 0);
     EXPECT_TRUE(eventually([&] {
         return program.errorOutput().find("clock resumed: tick ") != std::string::npos;

@@ -116,12 +116,11 @@ void PrintTo(const ProgramShown& shown, std::ostream* out) {
 
 class EveryProgram : public WindowTest, public ::testing::WithParamInterface<ProgramShown> {};
 
-INSTANTIATE_TEST_SUITE_P(
-    InAWindow, EveryProgram,
-    ::testing::Values(ProgramShown{kGridspin.name, kGridspin.caption},
-                      ProgramShown{kMeshtilt.name, kMeshtilt.caption},
-                      ProgramShown{kWavetilt.name, kWavetilt.caption}),
-    [](const auto& info) { return std::string(info.param.program); });
+INSTANTIATE_TEST_SUITE_P(InAWindow, EveryProgram,
+                         ::testing::Values(ProgramShown{kGridspin.name, kGridspin.caption},
+                                           ProgramShown{kMeshtilt.name, kMeshtilt.caption},
+                                           ProgramShown{kWavetilt.name, kWavetilt.caption}),
+                         [](const auto& info) { return std::string(info.param.program); });
 
 // With its timer failing a grid program keeps its first frame for ever,
 // however often the window system has it repainted. (cloverspin turns with

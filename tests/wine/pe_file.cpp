@@ -84,11 +84,11 @@ bool readResources(const Bytes& bytes, std::uint32_t table, const ToFile& fileOf
             return true;
         }
         bool found = false;
-        const bool whole = entries(*root + (offset & ~kSubdirectory),
-                                   [&](std::uint32_t, std::uint32_t child) {
-                                       if (!found) found = self(child, self, depth + 1);
-                                       return true;
-                                   });
+        const bool whole =
+            entries(*root + (offset & ~kSubdirectory), [&](std::uint32_t, std::uint32_t child) {
+                if (!found) found = self(child, self, depth + 1);
+                return true;
+            });
         return whole && found;
     };
     return entries(*root, [&](std::uint32_t type, std::uint32_t offset) {

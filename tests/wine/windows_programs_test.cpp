@@ -112,8 +112,8 @@ TEST(WindowsDownload, HoldsTheProgramsAReadmeAndTheLicence) {
     std::set<std::string> files;
     for (const auto& entry : std::filesystem::directory_iterator(wine_test::windowsProgramsDir()))
         files.insert(entry.path().filename().string());
-    const std::set<std::string> expected{"gridspin.exe", "meshtilt.exe",   "wavetilt.exe",
-                                         "cloverspin.exe", "README.txt", "LICENSE.txt"};
+    const std::set<std::string> expected{"gridspin.exe",   "meshtilt.exe", "wavetilt.exe",
+                                         "cloverspin.exe", "README.txt",   "LICENSE.txt"};
     EXPECT_EQ(files, expected);
     const std::string readme =
         testing_support::fileContents(wine_test::windowsProgramsDir() / "README.txt");

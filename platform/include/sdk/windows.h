@@ -77,12 +77,12 @@ typedef MINMAXINFO* LPMINMAXINFO;
 #endif
 
 // CreateWindow is CreateWindowEx with no extended style.
-#define CreateWindowA(lpClassName, lpWindowName, dwStyle, x, y, nWidth, nHeight, hWndParent, \
-                      hMenu, hInstance, lpParam)                                            \
+#define CreateWindowA(lpClassName, lpWindowName, dwStyle, x, y, nWidth, nHeight, hWndParent,   \
+                      hMenu, hInstance, lpParam)                                               \
     CreateWindowExA(0L, lpClassName, lpWindowName, dwStyle, x, y, nWidth, nHeight, hWndParent, \
                     hMenu, hInstance, lpParam)
-#define CreateWindowW(lpClassName, lpWindowName, dwStyle, x, y, nWidth, nHeight, hWndParent, \
-                      hMenu, hInstance, lpParam)                                            \
+#define CreateWindowW(lpClassName, lpWindowName, dwStyle, x, y, nWidth, nHeight, hWndParent,   \
+                      hMenu, hInstance, lpParam)                                               \
     CreateWindowExW(0L, lpClassName, lpWindowName, dwStyle, x, y, nWidth, nHeight, hWndParent, \
                     hMenu, hInstance, lpParam)
 

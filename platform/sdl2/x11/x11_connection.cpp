@@ -24,8 +24,9 @@ int reportLoss(Display* display) {
     // with the parent is the parent's to finish.
     if (getpid() != owner || inMessageBoxChild()) _exit(code(ExitCode::DisplayLost));
     // Nothing may tear SDL down against the dead connection.
-    exitWithErrorAtOnce(ExitCode::DisplayLost, std::string("lost the display: the X connection to ") +
-                         DisplayString(display) + " was broken");
+    exitWithErrorAtOnce(ExitCode::DisplayLost,
+                        std::string("lost the display: the X connection to ") +
+                            DisplayString(display) + " was broken");
 }
 
 bool toleranceInstalled = false;

@@ -46,10 +46,11 @@ int decide(Display*, XErrorEvent* error) {
     }
     const char* name = errorName(error->error_code);
     exitWithErrorAtOnce(
-        ExitCode::DisplayLost, "the X server refused a request the window needs: " +
-               (name ? std::string(name) : "error " + std::to_string(error->error_code)) +
-               " on request " + std::to_string(error->request_code) + "." +
-               std::to_string(error->minor_code));
+        ExitCode::DisplayLost,
+        "the X server refused a request the window needs: " +
+            (name ? std::string(name) : "error " + std::to_string(error->error_code)) +
+            " on request " + std::to_string(error->request_code) + "." +
+            std::to_string(error->minor_code));
 }
 
 }  // namespace
