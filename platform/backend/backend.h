@@ -2,9 +2,9 @@
 //
 // user32 and gdi32 keep every window's state and draw into their own
 // framebuffer; a backend only shows that framebuffer somewhere, reports what
-// the user did as events, and keeps the clock. Two backends sit behind this
-// seam as peers: headless (headless/) and a desktop window (sdl2/). Nothing
-// of a window system's own types crosses it.
+// the user did as events, and keeps the clock. Three backends sit behind
+// this seam as peers: headless (headless/), a desktop window (sdl2/) and the
+// browser page (web/). Nothing of a window system's own types crosses it.
 //
 // A backend shows one top-level window at a time; the layer's later windows
 // share it. Its interface is the clock and the events, the window and its
