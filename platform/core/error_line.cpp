@@ -15,6 +15,7 @@ std::string program;
 // prompt comes.
 volatile std::sig_atomic_t lineOpen = 0;
 FinishRun finishRun = nullptr;
+BeforeLine beforeLine = nullptr;
 // The code of the error that is ending the run, once there is one, and
 // whether the process leaves without running destructors.
 int endingCode = -1;
@@ -27,6 +28,7 @@ bool atOnce = false;
 
 void writeLine(const std::string& text) {
     breakStatusLine();
+    if (beforeLine) beforeLine();
     std::fwrite(text.data(), 1, text.size(), stderr);
     std::fflush(stderr);
 }
@@ -75,6 +77,10 @@ void breakStatusLine() {
 
 void setFinishRun(FinishRun finish) {
     finishRun = finish;
+}
+
+void setBeforeLine(BeforeLine before) {
+    beforeLine = before;
 }
 
 void exitWithError(ExitCode exit, std::string_view line) {

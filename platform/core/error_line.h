@@ -41,6 +41,12 @@ void breakStatusLine();
 using FinishRun = void (*)(int code);
 void setFinishRun(FinishRun finish);
 
+// What must go out before each line written here: installed by the trace,
+// which writes out what it holds for a terminal or a pipe, so that its
+// lines and these come in the order they happened.
+using BeforeLine = void (*)();
+void setBeforeLine(BeforeLine before);
+
 // Ends the process from anywhere inside the layer: the error reported, what
 // the run wrote finished, exit code `code`. One failure can bring others
 // after it (a full disk fails the capture, then the trace's last line):

@@ -36,6 +36,10 @@ class OutputFile {
     OutputFile& operator=(const OutputFile&) = delete;
 
     const std::string& path() const { return path_; }
+    // Whether the bytes go straight to where the path leads (a terminal, a
+    // pipe, a descriptor of the process) rather than into a file that is
+    // renamed when it is whole: someone may be reading them as they come.
+    bool writesThrough() const { return temporary_.empty(); }
 
     // Writes all of `data`; false, with `error`, when it cannot.
     bool write(const void* data, std::size_t size, std::string& error);

@@ -41,6 +41,17 @@ void TraceState::write(std::string_view text) {
     if (pendingSignal) endBySignal(pendingSignal);
 }
 
+void TraceState::flushThrough(bool endOnFailure) {
+    if (!file || used == 0 || !file->writesThrough()) return;
+    busy = 1;
+    std::string error;
+    const bool written = file->write(buffer.get(), used, error);
+    used = 0;
+    busy = 0;
+    if (!written && endOnFailure) failed(error);
+    if (pendingSignal) endBySignal(pendingSignal);
+}
+
 void TraceState::writePendingHeaders(std::size_t below) {
     for (std::size_t i = 0; i < below; ++i) {
         OpenCall& call = open[i];
@@ -77,6 +88,13 @@ std::string hexText(std::uint64_t value) {
     return buffer;
 }
 
+// Before a line of the layer's own on standard error, the trace's lines
+// that came before it. A failure here is not what the line reports, so it
+// waits for the trace's next write.
+void flushBeforeLine() {
+    traceState().flushThrough(false);
+}
+
 }  // namespace
 
 bool openFile(const std::string& path, std::string& error, std::string_view source) {
@@ -89,6 +107,7 @@ bool openFile(const std::string& path, std::string& error, std::string_view sour
     state.file = std::move(file);
     state.source = source;
     state.active = true;
+    setBeforeLine(flushBeforeLine);
     return true;
 }
 

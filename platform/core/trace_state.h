@@ -29,7 +29,10 @@ struct TraceState {
     // What an error line names: the setting or the script step.
     std::string source;
     // Written out in big blocks: a trace line per call would otherwise be a
-    // system call per call.
+    // system call per call. A trace that goes to a terminal or a pipe is
+    // also written out whenever the program waits for a message and before
+    // every line the layer writes to standard error, so that whoever reads
+    // it sees the program as it goes, and in order with those lines.
     std::unique_ptr<char[]> buffer = std::make_unique<char[]>(kBufferSize);
     std::size_t used = 0;
     char lastWritten = '\n';  // the last byte taken, buffered or not
@@ -44,6 +47,11 @@ struct TraceState {
 
     // Ends the run with an error line when the file cannot take the bytes.
     void write(std::string_view text);
+    // Writes what is buffered now, when the trace goes to a terminal or a
+    // pipe; a trace file that is renamed into place keeps its big blocks.
+    // When the bytes cannot be written, ends the run with an error line if
+    // `endOnFailure`, and otherwise drops them (the next write reports it).
+    void flushThrough(bool endOnFailure = true);
     // A nested line is about to be written: every enclosing call that has
     // not shown itself yet must come first, outermost first.
     void writePendingHeaders(std::size_t below);

@@ -129,6 +129,9 @@ bool nextMessage(MSG& msg, WindowFilter filter) {
             std::min(pace.timers ? backendTimeAt(nextTimerDue()) : INT64_MAX, pace.waitLimit);
         idle = deadline == INT64_MAX && pace.askWhenIdle;
         if (idle) continue;
+        // Whoever reads the trace on a terminal or a pipe sees everything
+        // up to the wait.
+        trace::traceState().flushThrough();
         BackendEvent event;
         if (state.backend->waitEvent(deadline, event)) handleBackendEvent(event);
     }

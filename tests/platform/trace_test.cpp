@@ -1,6 +1,7 @@
 // The trace written in-process: one line per operation, nested window
 // procedure calls between a call's line and its result, texts quoted
 // byte by byte, and the Windows-1250 to UTF-8 conversion of texts.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/error_line.h"
 #include "core/signals.h"
 #include "core/text.h"
 #include "core/trace_state.h"
@@ -176,6 +178,67 @@ TEST_F(Trace, AFileThatCannotBeWrittenIsReported) {
     EXPECT_FALSE(trace::openFile(path, error));
     EXPECT_NE(error.find(path), std::string::npos) << error;
     EXPECT_FALSE(trace::active());
+}
+
+// A trace read through a pipe (or on a terminal) shows what the program
+// did up to each wait for a message, and comes before the layer's own
+// lines on standard error; a trace file keeps its big blocks.
+class TraceThroughAPipe : public Trace {
+  protected:
+    void SetUp() override {
+        Trace::SetUp();
+        ASSERT_EQ(pipe(ends_), 0);
+        ASSERT_EQ(fcntl(ends_[0], F_SETFL, O_NONBLOCK), 0);
+        std::string error;
+        ASSERT_TRUE(trace::openFile("/dev/fd/" + std::to_string(ends_[1]), error)) << error;
+    }
+
+    void TearDown() override {
+        trace::close();
+        close(ends_[0]);
+        close(ends_[1]);
+        Trace::TearDown();
+    }
+
+    // What has reached the pipe so far.
+    std::string arrived() {
+        std::string text;
+        char chunk[4096];
+        for (ssize_t n; (n = read(ends_[0], chunk, sizeof chunk)) > 0;) text.append(chunk, n);
+        return text;
+    }
+
+    int ends_[2] = {-1, -1};
+};
+
+TEST_F(TraceThroughAPipe, EverythingUpToAWaitForAMessageArrivesAtTheWait) {
+    HWND window = createWindow();
+    SetTimer(window, 1, 100, nullptr);
+    EXPECT_EQ(arrived(), "");
+    MSG msg;
+    ASSERT_TRUE(GetMessageA(&msg, nullptr, 0, 0));
+    ASSERT_EQ(msg.message, static_cast<UINT>(WM_TIMER));
+    const std::string text = arrived();
+    EXPECT_NE(text.find("SetTimer("), std::string::npos) << text;
+    // GetMessageA's own line comes once it returns.
+    EXPECT_EQ(text.find("GetMessageA("), std::string::npos) << text;
+}
+
+TEST_F(TraceThroughAPipe, ComesBeforeTheLayersOwnLines) {
+    GetStockObject(BLACK_PEN);
+    testing::internal::CaptureStderr();
+    reportError("something failed");
+    const std::string line = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(arrived(), "GetStockObject(7) -> 0x400008\n");
+    EXPECT_NE(line.find("something failed"), std::string::npos) << line;
+}
+
+TEST_F(Trace, AFileKeepsItsLinesUntilItIsClosed) {
+    start();
+    GetStockObject(BLACK_PEN);
+    trace::traceState().flushThrough();
+    EXPECT_EQ(std::filesystem::file_size(trace::traceState().file->temporaryName()), 0u);
+    EXPECT_EQ(finish(), std::vector<std::string>{"GetStockObject(7) -> 0x400008"});
 }
 
 TEST(QuotedForTrace, EscapesEveryByteOutsidePrintableAsciiAndTheQuoteAndBackslash) {
