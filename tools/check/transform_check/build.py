@@ -41,7 +41,8 @@ def lacking_calls(messages: str) -> list[str]:
     names += re.findall(r"undefined symbol: ([A-Za-z_][A-Za-z0-9_]*)", messages)  # lld
     names += re.findall(r"implicit declaration of function [‘'`]([A-Z][A-Za-z0-9_]*)[’']",
                         messages)
-    names += re.findall(r"[‘'`]([A-Z][A-Za-z0-9_]*)[’'] was not declared in this scope", messages)
+    names += re.findall(r"[‘'`]([A-Z][A-Za-z0-9_]*)[’'] was not declared in this scope",
+                        messages)
     names += re.findall(r"use of undeclared identifier '([A-Z][A-Za-z0-9_]*)'", messages)
     seen: list[str] = []
     for name in names:

@@ -19,6 +19,7 @@ from .png import Image
 # A byte of the reference's picture, faded for the picture of the difference.
 FADED = bytes(255 - (255 - v) // 4 for v in range(256))
 RED = b"\xff\x00\x00"
+BLANK = b"\xff\xff\xff"  # where neither of two frames of two sizes has a pixel
 OUTLINE_REACH = 3  # pixels each way in which the clover's paint changes colour
 
 
@@ -43,7 +44,8 @@ def pixel_difference(student: Image, reference: Image) -> tuple[int, Image]:
 
 def _pixel_difference_of_sizes(student: Image, reference: Image) -> tuple[int, Image]:
     """pixel_difference for frames of two sizes: a pixel that only one of
-    them has differs."""
+    them has differs; one that neither has (one frame wider, the other
+    taller) is blank."""
     sw, sh, srows = student
     rw, rh, rrows = reference
     width, height = max(sw, rw), max(sh, rh)
@@ -57,7 +59,7 @@ def _pixel_difference_of_sizes(student: Image, reference: Image) -> tuple[int, I
                 count += 1
                 out += RED
             else:
-                out += r.translate(FADED)
+                out += r.translate(FADED) if r else BLANK
         rows.append(bytes(out))
     return count, Image(width, height, rows)
 
