@@ -2,7 +2,9 @@
 # The installed SDK builds a C and a C++ program through its pkg-config
 # file, and both run headless on the virtual clock: the C one's frame is
 # its memory device context's picture, the C++ one loops on PeekMessage and
-# Sleep for five ticks.
+# Sleep for five ticks. The installed checker, outside the tree and with
+# none of the tree's settings, finds the reference beside it, the SDK's
+# pkg-config file in its prefix and the exercises' table inside itself.
 #
 #   sdk_install_test.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
@@ -25,3 +27,8 @@ PLATFORM_SCRIPT="ticks 5" "$scratch/cpp-student"
 echo '#include <winapi.h>' | cc -std=c11 -Wall -Wextra -Wpedantic -Werror -fsyntax-only -x c - \
   -I"$scratch/prefix/include/transform-exercises-sdk"
 echo "both programs built and ran"
+checked=$(cd "$scratch" && env -u TRANSFORM_CHECK_PROGRAMS -u PKG_CONFIG_PATH -u PYTHONPATH \
+  "$scratch/prefix/bin/transform-check" --ticks 20 gridspin "$2/tests/check/students/gridspin_chains/main.c")
+echo "$checked"
+[[ $checked == *"784x561: equal over all 21 frames"* && -s $scratch/check-report/index.html ]] ||
+  { echo "the installed checker did not find the program equal"; exit 1; }

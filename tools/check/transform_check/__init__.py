@@ -1,0 +1,1 @@
+"""The checker of students' programs (docs/checker.md), cut into modules by job."""

@@ -1,0 +1,107 @@
+"""Checks a student's program for one of the exercises against the reference.
+
+    transform-check [options] EXERCISE SOURCE...
+
+Builds the sources on the layer with the exercises' float rules, runs the
+student's program and the reference headless on the virtual clock at two
+client sizes, and compares them frame by frame; where they differ, the
+first differing drawing call, a report folder with the two frames and
+their difference, and an HTML page. Sources in more than one folder are
+checked one folder at a time and summed up in a table.
+
+    transform-check [options] EXERCISE PROGRAM.exe...
+
+A program built for Windows is run under Wine instead and its client area's
+screenshots looked up among the reference's frames (--seconds N of them).
+
+Exit codes: 0 equal, 1 different, 2 the sources do not build or the program
+does not run (in a batch: the worst of them). A .exe: 0 when every
+screenshot equals a reference frame (the clover: differs only at its
+outline), 1 when one does not, 2 when it cannot be run under Wine.
+"""
+
+from __future__ import annotations
+
+import argparse
+import os
+import sys
+from collections.abc import Iterable, Sequence
+
+from . import exercises
+from .driver import Context, Job, drive
+from .exe import ExeRoute
+from .run import Runs
+from .sources import SourcesRoute, grouped
+from .wine import TerminalProgress, guarded
+
+
+def checker_home() -> str:
+    """The folder the checker is in: the installed single file's (beside the
+    reference programs), or tools/check in the source tree."""
+    home = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    return os.path.dirname(home) if os.path.isfile(home) else home
+
+
+def reference_program(folder: str, exercise: str) -> str:
+    """The reference program of EXERCISE in FOLDER; exits when it is not there."""
+    path = os.path.join(folder, exercise)
+    if not os.access(path, os.X_OK):
+        raise SystemExit("transform-check: the reference %s is not at %s" % (exercise, path))
+    return path
+
+
+def parser(names: Iterable[str]) -> argparse.ArgumentParser:
+    """The command line, the exercises' names its first argument's choices."""
+    p = argparse.ArgumentParser(prog="transform-check", description=__doc__.split("\n")[0])
+    p.add_argument("exercise", choices=sorted(names))
+    p.add_argument("sources", nargs="+", metavar="SOURCE")
+    p.add_argument("--ticks", type=int, help="ticks to compare (400 for a grid; for a .exe, the "
+                   "reference's ticks, by default the screenshots' time and half as much again)")
+    p.add_argument("--report", default="check-report",
+                   help="the report folder (default: check-report)")
+    p.add_argument("--keep", action="store_true", help="keep the frames and traces")
+    p.add_argument("--seconds", type=float, default=3,
+                   help="how long a .exe is screenshot under Wine (default: 3)")
+    return p
+
+
+def exe_jobs(exes: Sequence[str]) -> list[Job]:
+    """The .exe files as one program each, named by their file."""
+    jobs = []
+    for exe in exes:
+        name = os.path.basename(exe)
+        jobs.append(Job(name, os.path.splitext(name)[0], [exe]))
+    return jobs
+
+
+def main(argv: Sequence[str]) -> int:
+    """The checker's command: the exit code of the check or the batch."""
+    table = exercises.load()
+    args = parser(table).parse_args(argv)
+    environ = dict(os.environ)
+    home = checker_home()
+    reference = reference_program(environ.get("TRANSFORM_CHECK_PROGRAMS") or home, args.exercise)
+    windows = False
+    for source in args.sources:
+        if not os.path.isfile(source):
+            print("transform-check: %s: no such file" % source, file=sys.stderr)
+            return 2
+        if source.lower().endswith(".exe"):
+            windows = True
+            break
+    if windows and not all(s.lower().endswith(".exe") for s in args.sources):
+        print("transform-check: give either sources or .exe files, not both in one batch",
+              file=sys.stderr)
+        return 2
+    with Runs(environ) as runs:
+        ctx = Context(table[args.exercise], reference, args.ticks, args.seconds, args.report,
+                      args.keep, home, environ, runs)
+        if windows:
+            route = ExeRoute(TerminalProgress(sys.stdout.isatty()))
+            return guarded(lambda: drive(ctx, route, exe_jobs(args.sources)))
+        return drive(ctx, SourcesRoute(), grouped(args.sources))
+
+
+def run() -> None:
+    """The entry point of `python3 -m transform_check` and of the single file."""
+    sys.exit(main(sys.argv[1:]))
