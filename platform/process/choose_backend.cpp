@@ -13,25 +13,18 @@
 
 namespace platform {
 
-std::unique_ptr<Backend> chooseBackend(const Settings& settings, std::string& error,
-                                       bool& headless) {
+// In the browser build nothing here fails: what it cannot start was
+// refused with the settings.
+std::unique_ptr<Backend> chooseBackend(const Settings& settings,
+                                       [[maybe_unused]] std::string& error, bool& headless) {
     headless = false;
     using Choice = Settings::BackendChoice;
 #ifdef __EMSCRIPTEN__
-    // In the browser the page is the window; under Node there is none. A
-    // headless run in a page without a script would sleep on the real clock
-    // by keeping the page busy, so it is not started.
-    if (settings.backend == Choice::Headless && !settings.script && inWebPage()) {
-        error = "PLATFORM_BACKEND: headless: in a page only with a PLATFORM_SCRIPT";
-        return nullptr;
-    }
+    // In the browser the page is the window; under Node there is none, and
+    // the default is headless. What either cannot do was refused with the
+    // settings (browser_limits.cpp).
     if (settings.backend != Choice::Headless) {
-        if (auto page = createWebBackend(!settings.captureDir.empty(), error)) return page;
-        if (!error.empty()) return nullptr;
-        if (settings.backend == Choice::Window) {
-            error = "PLATFORM_BACKEND: window: no page to show the window in";
-            return nullptr;
-        }
+        if (auto page = createWebBackend()) return page;
     }
 #else
     // By default a reachable display gets the window; only when the window

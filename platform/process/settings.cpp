@@ -8,6 +8,10 @@
 #include "core/text.h"
 #include "winapi.h"
 
+#ifdef __EMSCRIPTEN__
+#include "process/browser_limits.h"
+#endif
+
 namespace platform {
 namespace {
 
@@ -99,7 +103,13 @@ bool readSettings(Settings& settings, std::string& error) {
         }
         settings.zoom = zoom;
     }
+#ifdef __EMSCRIPTEN__
+    // What the browser cannot do is refused here, with the values it cannot
+    // use, so that nothing of a refused run is applied.
+    return withinBrowserLimits(settings, error);
+#else
     return true;
+#endif
 }
 
 }  // namespace platform

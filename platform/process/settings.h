@@ -60,7 +60,8 @@ struct Settings {
 };
 
 // Reads the settings from the environment. False, with `error` one line
-// that names the setting, when a value is not one we understand.
+// that names the setting, when a value is not one we understand or, in the
+// browser build, one it cannot use where it runs (browser_limits.h).
 bool readSettings(Settings& settings, std::string& error);
 
 }  // namespace platform

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <string>
 #include <vector>
 
 #include "backend/queued_user_actions.h"
@@ -229,14 +230,8 @@ bool inWebPage() {
     return web_has_page() != 0;
 }
 
-std::unique_ptr<Backend> createWebBackend(bool captureFolderAsked, std::string& error) {
+std::unique_ptr<Backend> createWebBackend() {
     if (!inWebPage()) return nullptr;
-    if (captureFolderAsked) {
-        error =
-            "PLATFORM_CAPTURE: a folder of frames cannot be written from a page; a capture "
-            "step offers its PNG as a download";
-        return nullptr;
-    }
     return std::make_unique<WebBackend>();
 }
 

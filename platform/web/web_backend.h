@@ -9,7 +9,6 @@
 #pragma once
 
 #include <memory>
-#include <string>
 
 #include "backend/backend.h"
 
@@ -18,8 +17,7 @@ namespace platform {
 // True in a page, false under Node.
 bool inWebPage();
 
-// The page's backend, or null where there is no page (under Node). Null
-// with `error` set when a setting cannot be used in a page.
-std::unique_ptr<Backend> createWebBackend(bool captureFolderAsked, std::string& error);
+// The page's backend, or null where there is no page (under Node).
+std::unique_ptr<Backend> createWebBackend();
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 'use strict';
 const { describe, it } = require('node:test');
 const assert = require('node:assert');
+const fs = require('fs');
 const path = require('path');
 const h = require('./harness.js');
 const { firstDifference } = require('./png.js');
@@ -32,9 +33,14 @@ describe('the headless layer under Node', () => {
     }
   });
 
-  it('says in one line that it makes no recordings', () => {
-    const run = runNode('gridspin', { PLATFORM_RECORD: path.join(folder, 'run.gif'), PLATFORM_SCRIPT: 'ticks 1' });
+  it('says in one line that it makes no recordings, before it opens any output', () => {
+    const outputs = { trace: path.join(folder, 'refused-trace.txt'),
+      capture: path.join(folder, 'refused-frames'), fingerprint: path.join(folder, 'refused-prints.txt') };
+    const run = runNode('gridspin', { PLATFORM_RECORD: path.join(folder, 'run.gif'), PLATFORM_SCRIPT: 'ticks 1',
+      PLATFORM_TRACE: outputs.trace, PLATFORM_CAPTURE: outputs.capture, PLATFORM_FINGERPRINT: outputs.fingerprint });
     assert.strictEqual(run.status, 2);
     assert.match(run.stderr, /^gridspin: PLATFORM_RECORD: recordings are not made in the browser.*\n$/);
+    for (const [name, file] of Object.entries(outputs))
+      assert.ok(!fs.existsSync(file), `the ${name} was not opened`);
   });
 });

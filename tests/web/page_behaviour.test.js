@@ -184,6 +184,28 @@ describe('the page of a program', () => {
     }
   });
 
+  it('refuses what a page cannot do before it opens any output', async () => {
+    // Each of these outputs fails as it is opened: were it opened before
+    // the refusal, its own line would end the program instead.
+    const noFile = '/no/such/folder/file.txt';
+    const recordRefused = 'PLATFORM_RECORD: recordings are not made in the browser (record with the native build)';
+    const captureRefused = 'PLATFORM_CAPTURE: a folder of frames cannot be written from a page; ' +
+      'a capture step offers its PNG as a download';
+    const headlessRefused = 'PLATFORM_BACKEND: headless: in a page only with a PLATFORM_SCRIPT';
+    for (const [settings, line] of [
+      [{ PLATFORM_CAPTURE: '/dev/null/frames' }, captureRefused],
+      [{ PLATFORM_CAPTURE: 'frames', PLATFORM_FINGERPRINT: noFile }, captureRefused],
+      [{ PLATFORM_CAPTURE: 'frames', PLATFORM_TRACE: noFile }, captureRefused],
+      [{ PLATFORM_RECORD: 'run.gif', PLATFORM_TRACE: noFile }, recordRefused],
+      [{ PLATFORM_BACKEND: 'headless', PLATFORM_FINGERPRINT: noFile }, headlessRefused],
+    ]) {
+      const { page } = await open('gridspin', settings);
+      assert.strictEqual(await h.waitForExit(page), 2);
+      assert.strictEqual(await text(page, 'errors'), `gridspin: ${line}`, JSON.stringify(settings));
+      await page.close();
+    }
+  });
+
   it('offers a capture step\'s PNG as a download of the native frame', async () => {
     const { page } = await open('cloverspin', { PLATFORM_SCRIPT: 'ticks 7; capture shot.png' }, { fast: true });
     assert.strictEqual(await h.waitForExit(page), 0);
