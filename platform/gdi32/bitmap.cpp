@@ -16,6 +16,8 @@
 namespace platform::gdi {
 namespace {
 
+constexpr std::uint32_t kDefaultBitmapIndex = 1;
+
 std::vector<std::unique_ptr<Bitmap>>& bitmaps() {
     return gdiState().bitmaps;
 }
@@ -29,8 +31,6 @@ HBITMAP addBitmap(int width, int height, bool monochrome, bool stock) {
     bitmaps().push_back(std::move(bitmap));
     return makeHandle<HBITMAP>(HandleKind::Bitmap, static_cast<std::uint32_t>(bitmaps().size()));
 }
-
-constexpr std::uint32_t kDefaultBitmapIndex = 1;
 
 void point(DeviceContext& context, HBITMAP handle, Bitmap& bitmap) {
     context.bitmap = handle;
@@ -47,6 +47,8 @@ Bitmap& defaultBitmap() {
 }
 
 HBITMAP createBitmap(int width, int height, bool monochrome) {
+    // The default bitmap has the first handle, so it is made before any
+    // other, also when a bitmap is asked for before any memory context.
     defaultBitmap();
     return addBitmap(width, height, monochrome, false);
 }
