@@ -19,12 +19,6 @@ nm=$1
 shift
 (($#)) || { echo "no object files given"; exit 1; }
 
-# Circles there are and that are not mended yet, one a line: the files in
-# sorted order, separated by spaces. Each is a known debt; a new circle, or
-# one of these grown by a file, fails.
-allowed=(
-)
-
 symbols=$(mktemp)
 trap 'rm -f "$symbols"' EXIT
 for object in "$@"; do
@@ -36,14 +30,13 @@ for object in "$@"; do
   "$nm" -P "$object" | awk -v file="$name" '{ print file, $1, $2 }'
 done >"$symbols"
 
-awk -v allowed="$(printf '%s\n' "${allowed[@]}")" '
+awk '
+  { files[$1] = 1 }
   # Functions only: T and W defined here, U used from elsewhere.
   $3 == "T" { strong[$2] = $1; next }
   $3 == "W" { if (!($2 in weak)) weak[$2] = $1; else if (weak[$2] != $1) weak[$2] = ""; next }
   $3 == "U" { uses[++used] = $1 " " $2 }
-  { files[$1] = 1 }
   END {
-    for (f in strong) files[strong[f]] = 1
     n = 0
     for (f in files) node[++n] = f
     for (i = 1; i <= n; ++i) index_of[node[i]] = i
@@ -74,8 +67,6 @@ awk -v allowed="$(printf '%s\n' "${allowed[@]}")" '
         }
       if (count > 1) circle[++circles] = members
     }
-    split(allowed, known, "\n")
-    for (k in known) if (known[k] != "") allow[known[k]] = 1
     failed = 0
     for (c = 1; c <= circles; ++c) {
       m = split(circle[c], list, "\n")
@@ -84,8 +75,6 @@ awk -v allowed="$(printf '%s\n' "${allowed[@]}")" '
         for (j = i; j > 1 && list[j - 1] > list[j]; --j) { t = list[j]; list[j] = list[j - 1]; list[j - 1] = t }
       spelt = list[1]
       for (i = 2; i <= m; ++i) spelt = spelt " " list[i]
-      seen[spelt] = 1
-      if (spelt in allow) { print "known circle, allowed: " spelt; continue }
       failed = 1
       print "files that call each other in a circle: " spelt
       for (i = 1; i <= m; ++i)
@@ -93,8 +82,6 @@ awk -v allowed="$(printf '%s\n' "${allowed[@]}")" '
           if (i != j && ((index_of[list[i]], index_of[list[j]]) in example))
             print "  " list[i] " calls " list[j] " (" example[index_of[list[i]], index_of[list[j]]] ")"
     }
-    for (spelt in allow)
-      if (!(spelt in seen)) print "an allowed circle is gone, take it off the list: " spelt
     exit failed
   }
 ' "$symbols" | { command -v c++filt >/dev/null && c++filt || cat; }
