@@ -23,7 +23,8 @@ struct GdiState {
     ObjectTable objects;
     std::vector<std::unique_ptr<DeviceContext>> deviceContexts;
     LineContext lineContext;
-    // Memory device contexts' bitmaps; the first is the default one.
+    // Memory device contexts' bitmaps (bitmap.cpp); the first is the
+    // default one, and a deleted one leaves its place empty.
     std::vector<std::unique_ptr<Bitmap>> bitmaps;
     // The system colours' brushes that GetSysColorBrush has handed out, made
     // on the first call for each.

@@ -1,4 +1,5 @@
-// Memory device contexts and their bitmaps, and BitBlt.
+// Memory device contexts, CreateCompatibleBitmap and BitBlt; the bitmaps
+// themselves and their selections are bitmap.cpp's.
 //
 //   CreateCompatibleDC      a memory device context holding the default
 //                           one-pixel monochrome bitmap; NULL, or any live
@@ -32,63 +33,7 @@ namespace {
 // the machine's memory.
 constexpr std::int64_t kMaxBitmapPixels = std::int64_t{1} << 26;
 
-std::vector<std::unique_ptr<Bitmap>>& bitmaps() {
-    return gdiState().bitmaps;
-}
-
-HBITMAP addBitmap(int width, int height, bool monochrome, bool stock) {
-    auto bitmap = std::make_unique<Bitmap>();
-    bitmap->pixels.resize(width, height);
-    bitmap->pixels.fillAll(0);
-    bitmap->monochrome = monochrome;
-    bitmap->stock = stock;
-    bitmaps().push_back(std::move(bitmap));
-    return makeHandle<HBITMAP>(HandleKind::Bitmap, static_cast<std::uint32_t>(bitmaps().size()));
-}
-
-HBITMAP defaultBitmap() {
-    if (bitmaps().empty()) addBitmap(1, 1, true, true);
-    return makeHandle<HBITMAP>(HandleKind::Bitmap, 1);
-}
-
-void point(DeviceContext& context, HBITMAP handle, Bitmap& bitmap) {
-    context.bitmap = handle;
-    context.target = &bitmap.pixels;
-    // The canvas kept is of the bitmap before; generations start at 1.
-    context.canvasGeneration = 0;
-}
-
 }  // namespace
-
-Bitmap* findBitmap(const void* handle) {
-    if (handleKind(handle) != HandleKind::Bitmap) return nullptr;
-    const std::uint32_t index = handleIndex(handle);
-    if (index == 0 || index > bitmaps().size()) return nullptr;
-    Bitmap* bitmap = bitmaps()[index - 1].get();
-    return bitmap && bitmap->alive ? bitmap : nullptr;
-}
-
-bool deleteBitmap(const void* handle) {
-    Bitmap* bitmap = findBitmap(handle);
-    if (!bitmap) return false;
-    if (bitmap->stock) return true;
-    if (bitmap->selections > 0) return false;
-    bitmaps()[handleIndex(handle) - 1].reset();
-    return true;
-}
-
-HGDIOBJ selectBitmap(DeviceContext& context, HBITMAP handle) {
-    Bitmap* bitmap = findBitmap(handle);
-    if (!context.memory || !bitmap) return nullptr;
-    if (context.bitmap == handle) return handle;
-    if (!bitmap->stock && bitmap->selections > 0) return nullptr;
-    const HBITMAP previous = context.bitmap;
-    if (Bitmap* old = findBitmap(previous)) --old->selections;
-    ++bitmap->selections;
-    point(context, handle, *bitmap);
-    return previous;
-}
-
 }  // namespace platform::gdi
 
 using namespace platform;
@@ -98,13 +43,10 @@ HDC WINAPI CreateCompatibleDC(HDC hdc) {
     call.handle(hdc);
     if (failing(Operation::CreateCompatibleDC) || (hdc && !gdi::findDeviceContext(hdc)))
         return call.result(HDC{});
-    const HBITMAP handle = gdi::defaultBitmap();
-    gdi::Bitmap& bitmap = *gdi::findBitmap(handle);
-    const HDC created = gdi::createDeviceContext(bitmap.pixels);
+    const HDC created = gdi::createDeviceContext(gdi::defaultBitmap().pixels);
     gdi::DeviceContext& context = *gdi::findDeviceContext(created);
     context.memory = true;
-    ++bitmap.selections;
-    gdi::point(context, handle, bitmap);
+    gdi::selectDefaultBitmap(context);
     return call.result(created);
 }
 
@@ -118,10 +60,7 @@ HBITMAP WINAPI CreateCompatibleBitmap(HDC hdc, int cx, int cy) {
     if (std::int64_t{cx} * cy > gdi::kMaxBitmapPixels) return call.result(HBITMAP{});
     const gdi::Bitmap* selected = gdi::findBitmap(context->bitmap);
     const bool monochrome = context->memory && selected && selected->monochrome;
-    // The default bitmap has the first handle, so it is made before any
-    // other, also when a bitmap is asked for before any memory context.
-    gdi::defaultBitmap();
-    return call.result(gdi::addBitmap(cx, cy, monochrome, false));
+    return call.result(gdi::createBitmap(cx, cy, monochrome));
 }
 
 BOOL WINAPI DeleteDC(HDC hdc) {
@@ -129,7 +68,7 @@ BOOL WINAPI DeleteDC(HDC hdc) {
     call.handle(hdc);
     gdi::DeviceContext* context = gdi::findDeviceContext(hdc);
     if (failing(Operation::DeleteDC) || !context || !context->memory) return call.result(FALSE);
-    if (gdi::Bitmap* bitmap = gdi::findBitmap(context->bitmap)) --bitmap->selections;
+    gdi::releaseBitmap(*context);
     gdi::destroyDeviceContext(hdc);
     return call.result(TRUE);
 }

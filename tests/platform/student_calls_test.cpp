@@ -183,6 +183,28 @@ TEST_F(StudentCalls, AMemoryContextStartsWithTheDefaultBitmapWhateverCameFirst) 
     EXPECT_TRUE(DeleteDC(memory));
 }
 
+// A bitmap still selected when its context is deleted is let go of then;
+// once deleted, its handle is refused everywhere and no later bitmap gets it.
+TEST_F(StudentCalls, ADeletedBitmapsHandleIsRefusedAndNeverReused) {
+    HDC memory = CreateCompatibleDC(dc_);
+    HBITMAP bitmap = CreateCompatibleBitmap(dc_, 4, 3);
+    ASSERT_TRUE(SelectObject(memory, bitmap));
+    EXPECT_TRUE(DeleteDC(memory));
+    EXPECT_TRUE(DeleteObject(bitmap));
+
+    EXPECT_FALSE(DeleteObject(bitmap)) << "a second deletion";
+    memory = CreateCompatibleDC(dc_);
+    EXPECT_FALSE(SelectObject(memory, bitmap));
+    HBITMAP next = CreateCompatibleBitmap(dc_, 4, 3);
+    EXPECT_NE(next, bitmap);
+    const HGDIOBJ initial = SelectObject(memory, next);
+    ASSERT_TRUE(initial);
+    EXPECT_NE(initial, bitmap) << "the refusal left the context its default bitmap";
+    EXPECT_EQ(SelectObject(memory, initial), next);
+    EXPECT_TRUE(DeleteObject(next));
+    EXPECT_TRUE(DeleteDC(memory));
+}
+
 TEST_F(StudentCalls, BitBltCopiesOnlyWhatTheSourceHasAndOverlapsSafely) {
     MoveToEx(dc_, 0, 0, nullptr);
     LineTo(dc_, 3, 0);
