@@ -17,6 +17,7 @@ from .moments import Moment, moment_name, moments, timer_periods
 from .remarks import remarks
 from .report import EQUIVALENT, EXACT, FAILS, NOT_JUDGED, Shown, colour_name, verdict_word, write_pictures
 from .run import REFERENCE, Fingerprints, Runs
+from .tolerance import FAR_PIXELS
 from .traces import Call, Tool, first_call_difference, tools
 
 JUDGES = 2  # threads that judge differing frames
@@ -191,16 +192,18 @@ def why(j: object, student_tools: Sequence[Tool], reference_tools: Sequence[Tool
     if j.box:
         out.append("the pixels differ within (%d, %d)-(%d, %d); the first at (%d, %d)"
                    % (j.box + j.first))
-    if j.far:
+    if j.far > FAR_PIXELS:
         out.append("%d pixels have no pixel of their colour within two pixels in the other "
                    "frame, the first at (%d, %d)" % ((j.far,) + j.far_at))
     elif j.loose > j.loose_limit:
         out.append("%d pixels have no pixel of their colour within one pixel in the other "
                    "frame (%d may), the first at (%d, %d)" % ((j.loose, j.loose_limit) + j.far_at))
     for a in j.amounts:
-        out.append("colour %s: %d pixels, the reference's %d (%+.0f%%)"
+        share = ("%+.0f%%" % (100.0 * (a.student - a.reference) / a.reference) if a.reference
+                 else "a colour the reference does not show")
+        out.append("colour %s: %d pixels, the reference's %d (%s)"
                    % (colour_name(a.colour, student_tools, reference_tools), a.student,
-                      a.reference, 100.0 * (a.student - a.reference) / max(1, a.reference)))
+                      a.reference, share))
     return out
 
 

@@ -8,7 +8,8 @@ Two frames of one size are equivalent when
    neighbours; on the frame's edge, the neighbours beyond it count as any
    colour, since a line moved by a pixel may leave the frame there), but
    for a few pixels that have one within two (LOOSE_SHARE of the drawn
-   pixels, at least LOOSE_PIXELS), and
+   pixels, at least LOOSE_PIXELS), of which at most FAR_PIXELS none within
+   two, and
 2. every colour's amount of pixels in the student's frame is within
    AMOUNT_SHARE of the reference's, or AMOUNT_PIXELS, whichever is more.
 
@@ -43,6 +44,10 @@ AMOUNT_PIXELS = 24
 # more, whose colour the other has within two pixels but not within one.
 LOOSE_SHARE = 0.005
 LOOSE_PIXELS = 32
+# Of those, this many may have none within two: where a narrow wedge of one
+# colour closes a few pixels sooner (the clover's leaves meeting, its curves
+# flattened otherwise).
+FAR_PIXELS = 8
 NEIGHBOURS = [(dy, dx) for dy in (-1, 0, 1) for dx in (-1, 0, 1) if (dy, dx) != (0, 0)]
 RING = [(dy, dx) for dy in range(-2, 3) for dx in range(-2, 3) if max(abs(dy), abs(dx)) == 2]
 
@@ -72,7 +77,7 @@ class Judgement(NamedTuple):
 
     @property
     def equivalent(self) -> bool:
-        return (self.sizes is None and not self.far and self.loose <= self.loose_limit
+        return (self.sizes is None and self.far <= FAR_PIXELS and self.loose <= self.loose_limit
                 and not self.amounts)
 
 
@@ -184,7 +189,7 @@ def judge(student: Any, reference: Any) -> Judgement:
         if abs(delta) > max(AMOUNT_PIXELS, AMOUNT_SHARE * theirs):
             amounts.append(Amount(colour, theirs + delta, theirs))
     limit = LOOSE_PIXELS
-    if loose_count > LOOSE_PIXELS and not far_count:
+    if loose_count > LOOSE_PIXELS and far_count <= FAR_PIXELS:
         colours, counts = np.unique(reference[::4, ::4], return_counts=True)
         background = colours[np.argmax(counts)]
         limit = max(LOOSE_PIXELS, int(LOOSE_SHARE * np.count_nonzero(reference != background)))

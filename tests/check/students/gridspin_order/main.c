@@ -1,4 +1,5 @@
-/* Exercise 3.1, flipped to the screen's y before it is turned. */
+/* Exercise 3.1, every piece its own MoveToEx and LineTo, flipped to the
+   screen's y before it is turned. */
 #include <windows.h>
 #include <math.h>
 
@@ -25,22 +26,15 @@ static POINT gridPoint(int kx, int ky) {
 
 static void drawGrid(HDC dc) {
     int i, j;
-    for (i = 0; i <= N; ++i) {
-        POINT p = gridPoint(0, i);
-        MoveToEx(dc, p.x, p.y, NULL);
-        for (j = 1; j <= N; ++j) {
-            p = gridPoint(j, i);
-            LineTo(dc, p.x, p.y);
+    for (i = 0; i <= N; ++i)
+        for (j = 0; j < N; ++j) {
+            POINT a = gridPoint(j, i), b = gridPoint(j + 1, i);
+            POINT e = gridPoint(i, j), f = gridPoint(i, j + 1);
+            MoveToEx(dc, a.x, a.y, NULL);
+            LineTo(dc, b.x, b.y);
+            MoveToEx(dc, e.x, e.y, NULL);
+            LineTo(dc, f.x, f.y);
         }
-    }
-    for (i = 0; i <= N; ++i) {
-        POINT p = gridPoint(i, 0);
-        MoveToEx(dc, p.x, p.y, NULL);
-        for (j = 1; j <= N; ++j) {
-            p = gridPoint(i, j);
-            LineTo(dc, p.x, p.y);
-        }
-    }
 }
 
 static LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
