@@ -53,3 +53,16 @@ class Lags(unittest.TestCase):
 
 if __name__ == "__main__":
     unittest.main()
+
+
+class ExeRate(unittest.TestCase):
+    def test_ticks_a_second_from_the_frames_screenshots_equal(self):
+        from transform_check.exe import shown_rate
+        for shots, expected in [
+            ([(0.5, 5), (1.0, 10), (1.5, 15)], 10.0),
+            ([(0.5, 10), (1.5, 30)], 20.0),
+            ([(0.5, 5)], None),
+            ([(0.5, 5), (0.5, 5)], None),
+        ]:
+            with self.subTest(shots=shots):
+                self.assertEqual(shown_rate(shots), expected)
