@@ -2,9 +2,9 @@
 # A batch runs the reference once a size for all its programs, not once a
 # program: the reference is a stand-in that logs each run and hands it to
 # the real program. Two right programs and one wrong: the table has all
-# three, and the reference runs four times: once a size for the
-# fingerprints, and once more a size as far as the wrong one's differing
-# frame.
+# three, and the reference runs five times: once for the trace of its start
+# (its timer, pens and brushes), once a size for the fingerprints, and once
+# more a size for the wrong one's differing frames.
 #
 #   batch_test.sh SOURCE_DIR BUILD_DIR
 set -uo pipefail
@@ -23,14 +23,14 @@ export PKG_CONFIG_PATH=$build/sdk/tree/lib/pkgconfig
 students=$top/tests/check/students
 output=$(PYTHONPATH=$top/tools/check python3 -B -m transform_check --ticks 100 --report "$scratch/r" gridspin \
   "$students/gridspin_chains/main.c" "$students/gridspin_getdc/main.c" \
-  "$students/gridspin_float/main.c")
+  "$students/gridspin_badge/main.c")
 status=$?
 echo "$output"
 failed=0
 [[ $status == 1 ]] || { echo "FAIL: exit code $status, expected 1"; failed=1; }
-for row in "gridspin_chains  equal" "gridspin_getdc   equal" "gridspin_float   differs  first differing call"; do
+for row in "gridspin_chains  exact" "gridspin_getdc   exact" "gridspin_badge   differs     first segment not in the reference"; do
   [[ $output == *"$row"* ]] || { echo "FAIL: the table lacks: $row"; failed=1; }
 done
 runs=$(wc -l <"$scratch/runs")
-[[ $runs == 4 ]] || { echo "FAIL: the reference ran $runs times, expected 4"; failed=1; }
+[[ $runs == 5 ]] || { echo "FAIL: the reference ran $runs times, expected 5"; failed=1; }
 exit $failed

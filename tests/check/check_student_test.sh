@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # One row of the students' table: the checker's exit code, the text it must
-# print, and for a program that differs the report folder's pictures and
-# page.
+# print, and for a program whose frames differ beyond the tolerance the
+# report folder's pictures and page.
 #
 #   check_student_test.sh SOURCE_DIR BUILD_DIR EXERCISE SOURCE CODE EXPECTED
 set -uo pipefail
@@ -19,11 +19,13 @@ if [[ $status != "$code" ]]; then
   failed=1
 fi
 expected=$(printf '%b' "$expected")
-if [[ $output != *"$expected"* ]]; then
+# The expected text may hold * for any text.
+if [[ $output != *$expected* ]]; then
   printf 'FAIL: the output lacks:\n%s\n' "$expected"
   failed=1
 fi
-if [[ $code == 1 ]]; then
+# A program whose frames are beyond the tolerance has them in its report.
+if [[ $output == *"beyond the tolerance"* ]]; then
   for file in index.html 784x561-student.png 784x561-reference.png 784x561-diff.png; do
     alt=${file/784x561/584x561}
     [[ -s $report/r/$file || -s $report/r/$alt ]] || { echo "FAIL: the report lacks $file"; failed=1; }

@@ -30,5 +30,5 @@ echo "both programs built and ran"
 checked=$(cd "$scratch" && env -u TRANSFORM_CHECK_PROGRAMS -u PKG_CONFIG_PATH -u PYTHONPATH \
   "$scratch/prefix/bin/transform-check" --ticks 20 gridspin "$2/tests/check/students/gridspin_chains/main.c")
 echo "$checked"
-[[ $checked == *"784x561: equal over all 21 frames"* && -s $scratch/check-report/index.html ]] ||
-  { echo "the installed checker did not find the program equal"; exit 1; }
+[[ $checked == *"784x561: exact over all 23 frames"* && -s $scratch/check-report/index.html ]] ||
+  { echo "the installed checker did not find the program exact"; exit 1; }

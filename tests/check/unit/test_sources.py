@@ -1,38 +1,8 @@
-"""The scripts a check runs and how a clover's paints lag behind the reference's."""
+"""How a clover's frames lag behind the reference's, and the line on two timers."""
 
 import unittest
 
-from transform_check.exercises import Exercise
-from transform_check.run import merged, steps_for
-from transform_check.sources import lag_line, offsets
-
-GRID = Exercise("grid", False, ((784, 561),), 400, 10.0)
-CLOVER = Exercise("clover", True, ((584, 561),), 120, 20.0)
-
-
-class Scripts(unittest.TestCase):
-    def test_steps(self):
-        for name, exercise, ticks, expected in [
-            ("a grid ticks", GRID, 3, ["ticks 1"] * 3),
-            ("a clover is resized after a third and exposed after two",
-             CLOVER, 7, ["ticks 1"] * 2 + ["resize 544 531"] + ["ticks 1"] * 2 + ["expose"]
-             + ["ticks 1"] * 3),
-            ("a clover of fewer ticks than three still has both",
-             CLOVER, 1, ["ticks 1", "resize 544 531", "ticks 1", "expose"]),
-        ]:
-            with self.subTest(name):
-                self.assertEqual(steps_for(exercise, (584, 561), ticks), expected)
-
-    def test_merged(self):
-        for script, expected in [
-            (["ticks 1"] * 4 + ["trace t", "ticks 1", "capture f.png", "close"],
-             ["ticks 4", "trace t", "ticks 1", "capture f.png", "close"]),
-            (["ticks 2", "ticks 3", "resize 1 2", "ticks 1", "ticks 1", "expose"],
-             ["ticks 5", "resize 1 2", "ticks 2", "expose"]),
-            ([], []),
-        ]:
-            with self.subTest(script):
-                self.assertEqual(merged(script), expected)
+from transform_check.sources import lag_line, offsets, period_line
 
 
 class Lags(unittest.TestCase):
@@ -55,9 +25,20 @@ class Lags(unittest.TestCase):
         lags = [(1, 1), (2, 1), (3, 2), (4, None), (5, 3)]
         self.assertEqual(
             lag_line(lags),
-            "  the clover turns per tick instead of per paint: the student's paint N shows the "
-            "reference's paint N-d, d = 1 from paint 2, 2 from paint 4, 3 from paint 6 (the "
+            "  the clover turns per tick instead of per paint: the student's frame N shows the "
+            "reference's frame N-d, d = 1 from frame 1, 2 from frame 3, 3 from frame 5 (the "
             "first paint, the resize's and the expose's did not turn it)")
+
+    def test_timers_are_named_only_when_they_differ(self):
+        for student, reference, expected in [
+            ([100], [100], None),
+            ([50], [100], "the student's timer: 50 ms (SetTimer), the reference's: 100 ms; "
+             "frames are compared at the reference's ticks"),
+            ([], [50], "the student's timer: no timer (SetTimer), the reference's: 50 ms; "
+             "frames are compared at the reference's ticks"),
+        ]:
+            with self.subTest(student=student):
+                self.assertEqual(period_line(student, reference), expected)
 
     def test_no_line_when_fewer_than_half_lag(self):
         for lags, said in [
@@ -72,3 +53,16 @@ class Lags(unittest.TestCase):
 
 if __name__ == "__main__":
     unittest.main()
+
+
+class ExeRate(unittest.TestCase):
+    def test_ticks_a_second_from_the_frames_screenshots_equal(self):
+        from transform_check.exe import shown_rate
+        for shots, expected in [
+            ([(0.5, 5), (1.0, 10), (1.5, 15)], 10.0),
+            ([(0.5, 10), (1.5, 30)], 20.0),
+            ([(0.5, 5)], None),
+            ([(0.5, 5), (0.5, 5)], None),
+        ]:
+            with self.subTest(shots=shots):
+                self.assertEqual(shown_rate(shots), expected)

@@ -4,8 +4,8 @@ import os
 import tempfile
 import unittest
 
-from transform_check.traces import (Call, first_call_difference, outline_points, points_of,
-                                    segments, trace_frames)
+from transform_check.traces import (Call, Tool, first_call_difference, outline_points,
+                                    points_of, segments, tools, trace_frames)
 
 
 def calls(*lines):
@@ -82,15 +82,25 @@ class FirstDifference(unittest.TestCase):
             ("another device context is not a difference",
              ["MoveToEx(0x200002, 0, 0, NULL)", "LineTo(0x200002, 207, 80)",
               "LineTo(0x200002, 300, 80)"],
-             ["the drawing calls are the same; the difference is in how they draw"]),
+             ["the drawing calls are the same; the difference is in the pens, brushes or how "
+              "they draw"]),
+            ("the same calls, one far from the reference's, are not in its order",
+             ["MoveToEx(0x200001, 0, 0, NULL)", "LineTo(0x200001, 207, 83)",
+              "LineTo(0x200001, 300, 80)"],
+             ["the calls differ from the reference's (3 calls against 3, not in its order): "
+              "compared as segments",
+              "first segment missing: (0, 0)-(207, 80), 2 missing in all",
+              "first segment not in the reference: (0, 0)-(207, 83), 2 such in all"]),
             ("other calls for the same segments",
              ["Polyline(0x200001, {0,0 207,80 300,80}, 3)"],
-             ["the calls differ from the reference's (1 calls against 3): compared as segments",
+             ["the calls differ from the reference's (1 calls against 3, not in its order): "
+              "compared as segments",
               "the same segments; the difference is in how they are drawn"]),
             ("a segment missing, and one the reference lacks",
              ["MoveToEx(0x200001, 0, 0, NULL)", "LineTo(0x200001, 207, 80)",
               "Rectangle(0x200001, 10, 10, 110, 30)"],
-             ["the calls differ from the reference's (3 calls against 3): compared as segments",
+             ["the calls differ from the reference's (3 calls against 3, not in its order): "
+              "compared as segments",
               "first segment missing: (207, 80)-(300, 80), 1 missing in all",
               "first segment not in the reference: (10, 10)-(109, 10), 4 such in all"]),
         ]:
@@ -114,9 +124,22 @@ class FirstDifference(unittest.TestCase):
              ["MoveToEx(0x200001, 229, 222, NULL)",
               "PolyBezierTo(0x200001, {-18,-9 581,-30 349,217}, 3)"],
              ["the outline's points are the reference's; the difference is in how it is drawn"]),
+            ("an outline of straight pieces is compared as pictures only",
+             ["Polygon(0x200001, {229,222 200,100 349,217}, 3)"],
+             ["the outline is drawn as straight pieces (Polygon), the reference's as curves: "
+              "compared as pictures only"]),
         ]:
             with self.subTest(name):
                 self.assertEqual(first_call_difference(calls(*student), reference, True), expected)
+
+
+class Tools(unittest.TestCase):
+    def test_pens_and_brushes_once_each_as_rgb(self):
+        lines = ["CreatePen(0, 3, 0x5C00) -> 0x40000B", "CreateSolidBrush(0xE7D89D) -> 0x30000A",
+                 "CreatePen(0, 3, 0x5C00) -> 0x40000C", "CreatePen(0, 1, 0) -> 0x40000D",
+                 "SelectObject(0x200001, 0x40000B) -> 0x400008"]
+        self.assertEqual(tools(lines), [Tool("pen", 0x005C00, 3), Tool("brush", 0x9DD8E7, 0),
+                                        Tool("pen", 0, 1)])
 
 
 class TraceFrames(unittest.TestCase):

@@ -98,6 +98,9 @@ def faster_linker() -> list[str]:
 def build_failure(messages: str) -> str:
     """The verdict's lines for sources that do not build: the first error,
     then the calls the layer lacks."""
+    # The objects are the checker's own, in a folder of its own: the
+    # student's file names say where.
+    messages = re.sub(r"\S*/\d+\.o:(?=\S)", "", messages)
     first = next((line for line in messages.splitlines()
                   if "error" in line or "undefined reference" in line),
                  messages.strip().splitlines()[0] if messages.strip() else "the build failed")

@@ -4,18 +4,22 @@
 
 Builds the sources on the layer with the exercises' float rules, runs the
 student's program and the reference headless on the virtual clock at two
-client sizes, and compares them frame by frame; where they differ, the
-first differing drawing call, a report folder with the two frames and
-their difference, and an HTML page. Sources in more than one folder are
-checked one folder at a time and summed up in a table.
+client sizes, and compares their pictures at the same moments (each of
+the reference's ticks, a resize, an uncovering); frames that differ are
+judged under the drawing tolerance. The verdict is exact, equivalent or
+differs, with where and why, the first differing drawing call, a report
+folder with the frames and their difference, and an HTML page. Sources in
+more than one folder are checked one folder at a time and summed up in a
+table.
 
     transform-check [options] EXERCISE PROGRAM.exe...
 
 A program built for Windows is run under Wine instead and its client area's
 screenshots looked up among the reference's frames (--seconds N of them).
 
-Exit codes: 0 equal, 1 different, 2 the sources do not build or the program
-does not run (in a batch: the worst of them). A .exe: 0 when every
+Exit codes: 0 exact or equivalent, 1 differs or fails (crashed, hung),
+2 cannot be judged (does not build, a call the layer lacks; in a batch:
+the worst of them). A .exe: 0 when every
 screenshot equals a reference frame (the clover: differs only at its
 outline), 1 when one does not, 2 when it cannot be run under Wine.
 """

@@ -46,6 +46,7 @@ class Outcome(NamedTuple):
     code: int
     lines: list[str]
     shown: Sequence[Shown] = ()
+    word: Optional[str] = None  # the verdict's word, when the exit code does not say it
 
 
 class Route(Protocol):
@@ -85,7 +86,7 @@ def drive(ctx: Context, route: Route, jobs: Sequence[Job]) -> int:
         try:
             outcome = route.check(ctx, job, report, work)
         except Failure as failure:
-            outcome = Outcome(2, str(failure).splitlines())
+            outcome = Outcome(failure.code, str(failure).splitlines())
         finally:
             route.done()
             if ctx.keep:
@@ -93,7 +94,7 @@ def drive(ctx: Context, route: Route, jobs: Sequence[Job]) -> int:
             else:
                 shutil.rmtree(work, ignore_errors=True)
         elapsed = time.monotonic() - started
-        verdict = route.verdict(ctx, outcome.code)
+        verdict = outcome.word or route.verdict(ctx, outcome.code)
         if report:
             write_html(report, ctx.exercise.name, job.inputs, verdict, outcome.lines,
                        outcome.shown)

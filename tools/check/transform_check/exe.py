@@ -28,6 +28,16 @@ EXTRA_TICKS = 20  # ...and these more, for a start Wine's clock and ours see dif
 Found = tuple[int, int]  # a frame's index, its count of differing pixels
 
 
+def shown_rate(shots: Sequence[tuple[float, int]]) -> Optional[float]:
+    """The student's ticks a second from its screenshots (their time, the
+    index of the reference frame each equals, each frame a tick): from the
+    first such screenshot to the last; None with fewer than two or no time
+    between them."""
+    if len(shots) < 2 or shots[-1][0] <= shots[0][0]:
+        return None
+    return (shots[-1][1] - shots[0][1]) / (shots[-1][0] - shots[0][0])
+
+
 def filtered_frame(path: str, pictures: Pictures) -> bytes:
     """A capture's rows, Sub-filtered, without PNG's filter bytes: the inflated
     data itself when every row has the Sub filter (the capture writer's
@@ -187,6 +197,11 @@ class ExeRoute:
                                           pictures)
                 if place:
                     far = (n, place)
+        rate = shown_rate([(at, index) for (at, _), (index, count) in zip(shots, found)
+                           if count == 0])
+        if rate is not None and not per_paint:
+            lines.append("its screenshots show %.1f ticks a second (the frames they equal), the "
+                         "reference's timer %.1f" % (rate, exercise.ticks_per_second))
         if per_paint:
             lines.append("the clover cannot be equal this way: Wine flattens the curves into "
                          "other segments than the layer does, so a correct clover differs at its "

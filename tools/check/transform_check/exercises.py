@@ -22,6 +22,11 @@ class Exercise(NamedTuple):
     ticks: int  # the ticks compared when --ticks does not say
     ticks_per_second: float  # the reference's timer, for a .exe's real clock
 
+    @property
+    def timer_ms(self) -> int:
+        """The reference's timer period."""
+        return round(1000 / self.ticks_per_second)
+
 
 def parse(text: str, where: str = TABLE) -> dict[str, Exercise]:
     """The exercises of a table's text, by name; ValueError naming the line at fault."""

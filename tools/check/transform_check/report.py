@@ -4,31 +4,96 @@ from __future__ import annotations
 
 import html
 import os
+import shutil
 from collections.abc import Sequence
-from typing import NamedTuple
+from typing import Any, NamedTuple
 
+from . import png
 from .exercises import Exercise
 
-# A check's verdicts by exit code; a .exe's clover that differs only at its
+# A .exe's verdicts by exit code; its clover that differs only at its
 # outline is "close" instead of "equal".
 EQUAL, DIFFERS, FAILS, CLOSE = "equal", "differs", "fails", "close"
 VERDICTS = {0: EQUAL, 1: DIFFERS, 2: FAILS}
-# Each verdict's words on the page: its title's, its heading's. A program
-# that fails has no frames to show, and its page says it differs.
+# The sources' verdicts: every frame identical, every frame within the
+# tolerance, or not (exit code 0, 0 and 1); a program that crashed, hung
+# or outran a limit fails (1); sources that cannot be judged (2).
+EXACT, EQUIVALENT, NOT_JUDGED = "exact", "equivalent", "not judged"
+# Each verdict's words on the page: its title's, its heading's.
 PAGE_WORDS = {
     EQUAL: ("equal", "equal to the reference"),
+    EXACT: ("exact", "exact: every frame is the reference's"),
+    EQUIVALENT: ("equivalent", "equivalent: every frame within the drawing tolerance"),
     DIFFERS: ("differs", "differs"),
-    FAILS: ("differs", "differs"),
+    FAILS: ("fails", "fails"),
+    NOT_JUDGED: ("not judged", "cannot be judged"),
     CLOSE: ("close", "close to the reference, at its outline only"),
 }
+# The part of a frame the page shows zoomed: this many pixels each way, ZOOM
+# times, when the pixels that differ lie in a box no larger.
+CROP = (24, 16)
+ZOOM = 8
 
 
 class Shown(NamedTuple):
-    """Pictures of one size on the page: the size, which frame, the three files."""
+    """Pictures of one size on the page: the size, which frame, the three
+    files, and the three zoomed crops with where they are."""
 
     tag: str
     what: str
     names: list[str]
+    crops: Sequence[str] = ()
+    crop_where: str = ""
+
+
+def verdict_word(words: Sequence[str]) -> str:
+    """The whole run's verdict from its sizes'."""
+    if all(w == EXACT for w in words):
+        return EXACT
+    if all(w in (EXACT, EQUIVALENT) for w in words):
+        return EQUIVALENT
+    return DIFFERS
+
+
+def colour_name(colour: int, student: Sequence[Any] = (), reference: Sequence[Any] = ()) -> str:
+    """#RRGGBB, and whose pen or brush has that colour."""
+    name = "#%06X" % colour
+    for who, made in (("the reference's", reference), ("the student's", student)):
+        for tool in made:
+            if tool.colour == colour:
+                return name + " (%s %s)" % (who, "pen, width %d" % tool.width
+                                             if tool.kind == "pen" else "brush")
+    return name
+
+
+def write_pictures(report: str, tag: str, what: str, student: str, reference: str,
+                   judged: Any) -> Shown:
+    """The student's frame, the reference's and their difference in REPORT,
+    and zoomed crops around the first pixel beyond the tolerance (or the
+    first that differs)."""
+    from . import tolerance
+    os.makedirs(report, exist_ok=True)
+    names = ["%s-student.png" % tag, "%s-reference.png" % tag, "%s-diff.png" % tag]
+    shutil.copy(student, os.path.join(report, names[0]))
+    shutil.copy(reference, os.path.join(report, names[1]))
+    s, r = tolerance.decode(student), tolerance.decode(reference)
+    if s.shape != r.shape:
+        return Shown(tag, what, names[:2])
+    diff = tolerance.difference_picture(s, r)
+    png.write(os.path.join(report, names[2]), tolerance.image_of(diff))
+    at = judged.far_at or judged.first
+    if not at:
+        return Shown(tag, what, names)
+    height, width = r.shape
+    left = max(0, min(width - 2 * CROP[0] - 1, at[0] - CROP[0]))
+    top = max(0, min(height - 2 * CROP[1] - 1, at[1] - CROP[1]))
+    right, bottom = min(width, left + 2 * CROP[0] + 1), min(height, top + 2 * CROP[1] + 1)
+    crops = ["%s-crop-student.png" % tag, "%s-crop-reference.png" % tag, "%s-crop-diff.png" % tag]
+    for name, picture in zip(crops, (tolerance.rgb_of(s), tolerance.rgb_of(r), diff)):
+        png.write(os.path.join(report, name),
+                  tolerance.image_of(picture[top:bottom, left:right], ZOOM))
+    return Shown(tag, what, names, crops, "(%d, %d)-(%d, %d), around (%d, %d), %d times"
+                 % (left, top, right - 1, bottom - 1, at[0], at[1], ZOOM))
 
 
 class Row(NamedTuple):
@@ -51,18 +116,25 @@ def write_html(report: str, exercise: str, inputs: Sequence[str], verdict: str,
     """REPORT/index.html: the verdict, its lines and the pictures of each size that differs."""
     title, heading = PAGE_WORDS[verdict]
     os.makedirs(report, exist_ok=True)
+    # Three pictures side by side fit a page 1280 pixels wide: each at most
+    # 400 wide, the zoomed crops at their own size.
     parts = ["<!DOCTYPE html><html><head><meta charset='utf-8'><title>%s: %s</title>"
-             "<style>body{font-family:sans-serif} img{border:1px solid #888;"
-             "image-rendering:pixelated} td{vertical-align:top;padding:4px}</style></head><body>"
+             "<style>body{font-family:sans-serif;max-width:1260px} img{border:1px solid #888;"
+             "image-rendering:pixelated;max-width:400px} img.crop{max-width:none}"
+             " td{vertical-align:top;padding:4px} pre{white-space:pre-wrap}</style></head><body>"
              % (html.escape(exercise), title)]
     parts.append("<h1>%s: %s</h1>" % (html.escape(exercise), heading))
     parts.append("<p>%s</p>" % html.escape(" ".join(inputs)))
     parts.append("<pre>%s</pre>" % html.escape("\n".join(lines)))
-    for tag, what, names in pictures:
+    for tag, what, names, crops, where in pictures:
         parts.append("<h2>%s, %s</h2><table><tr><th>the student's</th><th>the reference's"
                      "</th><th>the difference (red)</th></tr><tr>" % (tag, html.escape(what)))
-        parts += ["<td><img src='%s'></td>" % n for n in names]
+        parts += ["<td><a href='%s'><img src='%s'></a></td>" % (n, n) for n in names]
         parts.append("</tr></table>")
+        if crops:
+            parts.append("<p>zoomed: %s</p><table><tr>" % html.escape(where))
+            parts += ["<td><img class='crop' src='%s'></td>" % n for n in crops]
+            parts.append("</tr></table>")
     parts.append("</body></html>")
     with open(os.path.join(report, "index.html"), "w") as f:
         f.write("\n".join(parts))
@@ -72,6 +144,7 @@ def print_table(rows: Sequence[Row]) -> None:
     """A batch's table: a row a program, its verdict and its first difference."""
     width = max(len(r.name) for r in rows)
     print()
-    print("%-*s  %-7s  %s" % (width, "program", "verdict", "first difference"))
+    print("%-*s  %-10s  %s" % (width, "program", "verdict", "first difference"))
     for name, verdict, first in rows:
-        print("%-*s  %-7s  %s" % (width, name, verdict, "" if verdict == EQUAL else first))
+        print("%-*s  %-10s  %s" % (width, name, verdict,
+                                   "" if verdict in (EQUAL, EXACT, EQUIVALENT) else first))

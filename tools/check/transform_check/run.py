@@ -14,42 +14,65 @@ import concurrent.futures
 import os
 import re
 import shutil
+import signal
 import subprocess
 import tempfile
+import time
 from collections.abc import Callable, Mapping, Sequence
-from typing import Optional, TypeVar
+from typing import NamedTuple, Optional, TypeVar
 
 from .exercises import Exercise, Size
-from .failure import Failure
+from .failure import FAILED, NOT_JUDGED, Failure
+from .moments import Moment, capture_script, fingerprint_script, moments, steps_to
 from .traces import Call, trace_frames
 
 RUN_TIMEOUT = 300  # seconds a run may take
 WORKERS = 4  # runs side by side: two sizes, each the student's and the reference's
 
+REFERENCE = "reference"
+SIGNALS = {-signal.SIGSEGV: "SIGSEGV", -signal.SIGABRT: "SIGABRT", -signal.SIGFPE: "SIGFPE",
+           -signal.SIGBUS: "SIGBUS", -signal.SIGILL: "SIGILL", -signal.SIGKILL: "SIGKILL",
+           -signal.SIGTERM: "SIGTERM", -signal.SIGXCPU: "SIGXCPU"}
+
 T = TypeVar("T")
 
 
-def steps_for(exercise: Exercise, size: Size, ticks: int) -> list[str]:
-    """The script's steps: the grids tick by tick; the clover also resized
-    and exposed halfway, since it turns on every paint."""
-    if not exercise.per_paint:
-        return ["ticks 1"] * ticks
-    third = max(1, ticks // 3)
-    other = (size[0] - 40, size[1] - 30)
-    return (["ticks 1"] * third + ["resize %d %d" % other] + ["ticks 1"] * third + ["expose"]
-            + ["ticks 1"] * (ticks - 2 * third))
+class Ran(NamedTuple):
+    """A run that ended well: how long it took."""
+
+    seconds: float
 
 
-def merged(script: Sequence[str]) -> list[str]:
-    """Runs of `ticks N` as one step, so that a long prefix costs one step."""
-    out: list[str] = []
-    for step in script:
-        m = re.fullmatch(r"ticks (\d+)", step)
-        if m and out and re.fullmatch(r"ticks \d+", out[-1]):
-            out[-1] = "ticks %d" % (int(out[-1].split()[1]) + int(m.group(1)))
+class Fingerprints(NamedTuple):
+    """A fingerprint run: a line a moment, the GDI objects its trace says
+    were left at exit, and how long it took."""
+
+    lines: list[str]
+    gdi_left: Optional[int]
+    seconds: float
+
+
+class RunFailed(Exception):
+    """A run that did not end well: killed for its time, or its exit code."""
+
+    def __init__(self, label: str, returncode: Optional[int], stderr: str) -> None:
+        super().__init__(label)
+        self.label, self.returncode = label, returncode
+        lines = stderr.strip().splitlines()
+        self.last = lines[-1][-300:] if lines else ""
+
+    def reason(self, where: str) -> str:
+        """The line that says how and where the run failed."""
+        if self.returncode is None:
+            return ("the %s did not finish within %d s: %s (a loop that never waits?)"
+                    % (self.label, RUN_TIMEOUT, where))
+        code = self.returncode
+        if code < 0:
+            how = "crashed with %s" % SIGNALS.get(code, "signal %d" % -code)
         else:
-            out.append(step)
-    return out
+            how = "ended with exit code %d" % code
+        last = "".join(c if c.isprintable() else "\\x%02X" % ord(c) for c in self.last)
+        return "the %s %s %s%s" % (self.label, how, where, (": " + last) if last else "")
 
 
 class Runs:
@@ -60,8 +83,9 @@ class Runs:
     def __init__(self, environ: Mapping[str, str], workers: int = WORKERS) -> None:
         self.environ = {k: v for k, v in environ.items() if not k.startswith("PLATFORM_")}
         self._pool = concurrent.futures.ThreadPoolExecutor(max_workers=workers)
-        self._fingerprints: dict[tuple[str, Size, tuple[str, ...]],
-                                 concurrent.futures.Future[list[str]]] = {}
+        self._fingerprints: dict[tuple[str, Size, tuple[int, ...]],
+                                 concurrent.futures.Future[Fingerprints]] = {}
+        self._probes: dict[str, concurrent.futures.Future[list[str]]] = {}
         self._reference_folder: Optional[str] = None
 
     def __enter__(self) -> Runs:
@@ -78,9 +102,10 @@ class Runs:
 
     def run(self, program: str, size: Size, script: str, capture: Optional[str] = None,
             trace: Optional[str] = None, fingerprint: Optional[str] = None,
-            label: str = "program") -> subprocess.CompletedProcess[str]:
-        """PROGRAM run headless at SIZE on SCRIPT; Failure when it does not end
-        within RUN_TIMEOUT or ends with an exit code other than 0."""
+            label: str = "program") -> Ran:
+        """PROGRAM run headless at SIZE on SCRIPT, how long it took; RunFailed
+        when it does not end within RUN_TIMEOUT or ends with an exit code
+        other than 0."""
         env = dict(self.environ)
         env.update(PLATFORM_BACKEND="headless", PLATFORM_CLIENT="%dx%d" % size,
                    PLATFORM_SCRIPT=script)
@@ -90,85 +115,105 @@ class Runs:
             env["PLATFORM_TRACE"] = trace
         if fingerprint:
             env["PLATFORM_FINGERPRINT"] = fingerprint
+        started = time.monotonic()
         try:
             result = subprocess.run([program], env=env, capture_output=True, text=True,
                                     errors="replace", timeout=RUN_TIMEOUT)
         except subprocess.TimeoutExpired:
-            raise Failure("the %s did not finish within %d s (a loop that never waits or sleeps?)"
-                          % (label, RUN_TIMEOUT))
+            raise RunFailed(label, None, "")
         if result.returncode != 0:
-            raise Failure("the %s ended with exit code %d%s" % (
-                label, result.returncode,
-                (": " + result.stderr.strip().splitlines()[-1]) if result.stderr.strip() else ""))
-        return result
+            raise RunFailed(label, result.returncode, result.stderr)
+        return Ran(time.monotonic() - started)
 
-    def fingerprints_of(self, program: str, exercise: Exercise, size: Size, steps: Sequence[str],
-                        path: str, label: str) -> list[str]:
-        """The frames to compare, in order, as their fingerprints (a line of the
-        size and a hash of the pixels each): for the grids the picture after
-        every step, for the clover every paint. Equal lines, equal pictures; no
-        PNG is written."""
-        if exercise.per_paint:
-            self.run(program, size, "; ".join(steps), fingerprint=path, label=label)
-        else:
-            script = ["fingerprint " + path]
-            for step in steps:
-                script += [step, "fingerprint " + path]
-            self.run(program, size, "; ".join(script), label=label)
+    def probe(self, program: str, size: Size, folder: str, label: str) -> list[str]:
+        """The trace of PROGRAM's start and first tick: its timers, its pens
+        and brushes, how it waits and where it draws."""
+        path = os.path.join(folder, "%s-start.trace" % os.path.basename(program))
+        try:
+            self.run(program, size, "ticks 1", trace=path, label=label)
+        except RunFailed as failed:
+            raise Failure(failed.reason("at its start or its first tick"),
+                          FAILED if label != REFERENCE else NOT_JUDGED)
+        with open(path, errors="replace") as f:
+            return [line.strip() for line in f]
+
+    def probe_ahead(self, program: str, size: Size, folder: str,
+                    label: str) -> concurrent.futures.Future[list[str]]:
+        """probe on the pool, once a program."""
+        if program not in self._probes:
+            self._probes[program] = self.submit(self.probe, program, size, folder, label)
+        return self._probes[program]
+
+    def fingerprints_of(self, program: str, size: Size, points: Sequence[Moment],
+                        periods: Sequence[int], path: str, label: str) -> Fingerprints:
+        """The picture at every moment as its fingerprint (a line of the size
+        and a hash of the pixels each; equal lines, equal pictures; no PNG is
+        written), and what the trace says at its end. A program that fails
+        part way is named with the moment it failed at."""
+        end = path + ".end"
+        script = fingerprint_script(steps_to(points, periods), path) + ["trace " + end]
+        try:
+            ran = self.run(program, size, "; ".join(script), label=label)
+        except RunFailed as failed:
+            done = 0
+            if os.path.exists(path):
+                with open(path) as f:
+                    done = len(f.read().splitlines())
+            if failed.returncode is None:
+                where = ("no paint after tick %d" % points[done - 1].tick if done
+                         else "no first paint")
+            else:
+                where = "at tick %d" % points[min(done, len(points) - 1)].tick
+            raise Failure("%dx%d: %s" % (size[0], size[1], failed.reason(where)),
+                          FAILED if label != REFERENCE else NOT_JUDGED)
         with open(path) as f:
-            return f.read().splitlines()
+            lines = f.read().splitlines()
+        left = None
+        with open(end, errors="replace") as f:
+            for line in f:
+                m = re.match(r"# exit -?\d+.*, (\d+) GDI objects left", line)
+                if m:
+                    left = int(m.group(1))
+        return Fingerprints(lines, left, ran.seconds)
 
-    def fingerprints_ahead(self, program: str, exercise: Exercise, ticks: int, folder: str,
-                           label: str) -> None:
-        """Starts the fingerprint runs of PROGRAM at each of the exercise's sizes
-        that it has not had yet, their files in FOLDER."""
-        for size in exercise.sizes:
-            steps = steps_for(exercise, size, ticks)
-            key = (program, size, tuple(steps))
-            if key not in self._fingerprints:
-                path = os.path.join(folder, "%s-%dx%d.fingerprints" % (
-                    os.path.basename(program), size[0], size[1]))
-                self._fingerprints[key] = self.submit(self.fingerprints_of, program, exercise,
-                                                      size, steps, path, label)
+    def fingerprints_ahead(self, program: str, size: Size, points: Sequence[Moment],
+                           periods: Sequence[int], folder: str, label: str) -> None:
+        """Starts the fingerprint run of PROGRAM at SIZE with PERIODS unless
+        it has had it, its file in FOLDER."""
+        key = (program, size, tuple(periods))
+        if key not in self._fingerprints:
+            path = os.path.join(folder, "%s-%dx%d-%s.fingerprints" % (
+                os.path.basename(program), size[0], size[1], "-".join(map(str, periods))))
+            self._fingerprints[key] = self.submit(self.fingerprints_of, program, size, points,
+                                                  periods, path, label)
 
-    def fingerprints(self, program: str, size: Size, steps: Sequence[str]) -> list[str]:
+    def fingerprints(self, program: str, size: Size, periods: Sequence[int]) -> Fingerprints:
         """The fingerprints of a run fingerprints_ahead started, once it is done."""
-        return self._fingerprints[(program, size, tuple(steps))].result()
+        return self._fingerprints[(program, size, tuple(periods))].result()
 
     def reference_ahead(self, reference: str, exercise: Exercise, ticks: int) -> None:
         """The reference's runs, started before the student's sources build, in
         a folder of their own that outlives each program's of a batch."""
         if not self._reference_folder:
             self._reference_folder = tempfile.mkdtemp(prefix="transform-check-reference-")
-        self.fingerprints_ahead(reference, exercise, ticks, self._reference_folder, "reference")
+        self.probe_ahead(reference, exercise.sizes[0], self._reference_folder, REFERENCE)
+        for size in exercise.sizes:
+            self.fingerprints_ahead(reference, size, moments(exercise, size, ticks),
+                                    [exercise.timer_ms], self._reference_folder, REFERENCE)
 
-    def traced_frame(self, program: str, exercise: Exercise, size: Size, steps: Sequence[str],
-                     index: int, folder: str, label: str) -> tuple[str, list[Call]]:
-        """Frame INDEX (0 the first) of a run, run again as far as that frame:
-        (its PNG file, its drawing calls)."""
+    def captured(self, program: str, size: Size, points: Sequence[Moment],
+                 periods: Sequence[int], wanted: Sequence[int], traced: int, folder: str,
+                 label: str) -> tuple[dict[int, str], list[Call]]:
+        """The pictures at the WANTED moments, run again as far as the last
+        of them (PNG files by moment), and the drawing calls of the frame at
+        moment TRACED."""
         os.makedirs(folder)
-        path = os.path.join(folder, "trace.txt")
-        picture = os.path.join(folder, "frame.png")
-        if exercise.per_paint:
-            # Which step gives paint INDEX is not known. A program that paints
-            # once a step has painted it by step INDEX, and the virtual clock
-            # makes the first paints of a shorter script those of the whole; one
-            # that paints less often is captured over the whole script.
-            wanted = os.path.join(folder, "frame-%06d.png" % (index + 1))
-            for prefix in (steps[:index], steps):
-                self.run(program, size, "; ".join(prefix), capture=folder, trace=path,
-                         label=label)
-                if os.path.exists(wanted):
-                    break
-            frames = trace_frames(path)
-            shutil.move(wanted, picture)
-            return picture, frames[index] if index < len(frames) else []
-        if index == 0:
-            self.run(program, size, "capture %s; close" % picture, trace=path, label=label)
-            frames = [f for f in trace_frames(path) if f]
-            return picture, frames[0] if frames else []
-        script = list(steps[:index - 1]) + ["trace " + path, steps[index - 1],
-                                            "capture " + picture, "close"]
-        self.run(program, size, "; ".join(merged(script)), label=label)
-        frames = [f for f in trace_frames(path) if f]
-        return picture, frames[-1] if frames else []
+        trace = os.path.join(folder, "trace.txt")
+        steps = steps_to(points, periods)
+        script = capture_script(steps, wanted, folder, traced)
+        from_start = not any(steps[i] for i in range(1, traced + 1))
+        self.run(program, size, "; ".join(script), trace=trace if from_start else None,
+                 label=label)
+        frames = [f for f in trace_frames(trace) if f] if os.path.exists(trace) else []
+        calls = (frames[0] if from_start else frames[-1]) if frames else []
+        return {i: os.path.join(folder, "moment-%d.png" % i) for i in wanted}, calls

@@ -1,27 +1,33 @@
 """The check of a student's sources: built on the layer, run beside the
-reference at each of the exercise's sizes, compared frame by frame."""
+reference at each of the exercise's sizes, the pictures compared at the
+same moments, and each differing frame judged under the tolerance."""
 
 from __future__ import annotations
 
+import concurrent.futures
 import os
 import re
-import shutil
 from collections.abc import Sequence
-from typing import Optional
+from typing import NamedTuple, Optional
 
-from . import png
 from .build import build
 from .driver import Context, Job, Outcome
 from .exercises import Exercise, Size
-from .pictures import pixel_difference
-from .report import VERDICTS, Shown, frame_name
-from .run import Runs, steps_for
-from .traces import first_call_difference
+from .moments import Moment, moment_name, moments, timer_periods
+from .remarks import remarks
+from .report import EQUIVALENT, EXACT, FAILS, NOT_JUDGED, Shown, colour_name, verdict_word, write_pictures
+from .run import REFERENCE, Fingerprints, Runs
+from .tolerance import FAR_PIXELS
+from .traces import Call, Tool, first_call_difference, tools
 
-# How far behind, in paints, a student's paint may show the reference's, in
+JUDGES = 2  # threads that judge differing frames
+# How far behind, in frames, a student's frame may show the reference's, in
 # the order they are tried.
 LAGS = (1, 2, 3, 4, -1, -2)
-SUMMARY_STARTS = ("first", "the clover", "does not", "the student", "calls the")
+# The lines a batch's table shows of a program's, the first kind found first.
+SUMMARY_STARTS = ("does not", "calls the", "the student's timer", "the clover turns", "colour",
+                  "first differing", "first segment", "the student", "the outline",
+                  "the drawing", "the pixels")
 ELLIPSE_NOTE = ("note: the program calls Ellipse, which the layer draws by its own rule "
                 "(the platform's outline pixels are not publicly described): where an "
                 "ellipse differs, it may be the layer and not the program")
@@ -54,59 +60,151 @@ def offsets(student: Sequence[str], reference: Sequence[str],
 
 def lag_line(lags: Sequence[tuple[int, Optional[int]]]) -> Optional[str]:
     """The line that says a clover turns per tick, when at least half the
-    paints from the first differing one lag behind the reference's."""
+    frames from the first differing one lag behind the reference's."""
     lagging = [(j, d) for j, d in lags if d]
     if not lagging or len(lagging) < len(lags) // 2:
         return None
     changes, before = [], None
     for j, d in lagging:
         if d != before:
-            changes.append("%d from paint %d" % (d, j + 1))
+            changes.append("%d from frame %d" % (d, j))
             before = d
-    return ("  the clover turns per tick instead of per paint: the student's paint N "
-            "shows the reference's paint N-d, d = " + ", ".join(changes) +
+    return ("  the clover turns per tick instead of per paint: the student's frame N "
+            "shows the reference's frame N-d, d = " + ", ".join(changes) +
             " (the first paint, the resize's and the expose's did not turn it)")
 
 
-def check_size(runs: Runs, student: str, reference: str, exercise: Exercise, size: Size,
-               ticks: int, work: str, report: str) -> tuple[bool, list[str], Optional[Shown]]:
-    """(equal, the verdict's lines, the pictures to show) at one size."""
-    per_paint = exercise.per_paint
-    steps = steps_for(exercise, size, ticks)
-    tag = "%dx%d" % size
-    folder = os.path.join(work, tag)
-    sframes = runs.fingerprints(student, size, steps)
-    rframes = runs.fingerprints(reference, size, steps)
-    unit = "paint" if per_paint else "frame"
-    first = next((i for i, (s, r) in enumerate(zip(sframes, rframes)) if s != r), None)
-    if first is None and len(sframes) == len(rframes):
-        return True, ["%s: equal over all %d %ss" % (tag, len(rframes), unit)], None
-    if first is None:
-        return False, ["%s: the student's program gave %d %ss, the reference %d"
-                       % (tag, len(sframes), unit, len(rframes))], None
-    # Both again as far as that frame, for its pictures and its calls.
-    student_again = runs.submit(runs.traced_frame, student, exercise, size, steps, first,
-                                os.path.join(folder, "student"), "student's program")
-    rpicture, rdraw = runs.traced_frame(reference, exercise, size, steps, first,
-                                        os.path.join(folder, "reference"), "reference")
-    spicture, sdraw = student_again.result()
-    count, diff = pixel_difference(png.read(spicture), png.read(rpicture))
-    what = frame_name(exercise, first)
-    lines = ["%s: differs from %s on: %d pixels differ" % (tag, what, count)]
-    if per_paint:
+def period_line(student: Sequence[int], reference: Sequence[int]) -> Optional[str]:
+    """The line that names both programs' timers when they differ."""
+    if sorted(student) == sorted(reference):
+        return None
+
+    def named(periods: Sequence[int]) -> str:
+        return " and ".join("%d ms" % p for p in periods) if periods else "no timer"
+    return ("the student's timer: %s (SetTimer), the reference's: %s; frames are compared at "
+            "the reference's ticks" % (named(student), named(reference)))
+
+
+class SizeCheck(NamedTuple):
+    """The frames of one size compared: its verdict's word and lines."""
+
+    word: str  # EXACT, EQUIVALENT or "differs"
+    lines: list[str]
+    shown: Optional[Shown]
+
+
+def tools_line(who: str, made: Sequence[Tool]) -> str:
+    """The pens and brushes a program made, named."""
+    if not made:
+        return "%s: no pens or brushes of its own (the stock ones)" % who
+    return "%s: %s" % (who, ", ".join(
+        ("pen %s width %d" % (colour_name(t.colour), t.width)) if t.kind == "pen"
+        else "brush %s" % colour_name(t.colour) for t in made))
+
+
+class SizeJob(NamedTuple):
+    """What comparing one size needs."""
+
+    runs: Runs
+    exercise: Exercise
+    size: Size
+    points: list[Moment]
+    student: str
+    reference: str
+    periods: list[int]  # the student's timers
+    reference_periods: list[int]
+    student_tools: list[Tool]
+    reference_tools: list[Tool]
+    work: str
+    report: str
+
+
+def check_size(job: SizeJob, sprints: Fingerprints, rprints: Fingerprints) -> SizeCheck:
+    """The frames of one size: exact, within the tolerance, or beyond it."""
+    from . import tolerance
+    tag = "%dx%d" % job.size
+    sframes, rframes = sprints.lines, rprints.lines
+    total = len(rframes)
+    differing = [i for i, (s, r) in enumerate(zip(sframes, rframes)) if s != r]
+    if not differing and len(sframes) == total:
+        return SizeCheck(EXACT, ["%s: exact over all %d frames" % (tag, total)], None)
+    if not differing:
+        return SizeCheck("differs", ["%s: the student's program gave %d frames, the reference %d"
+                                     % (tag, len(sframes), total)], None)
+    folder = os.path.join(job.work, tag)
+    runs = job.runs
+    traced = differing[0]
+
+    def both(wanted: Sequence[int], traced: int, name: str) -> tuple[
+            tuple[dict[int, str], list[Call]], tuple[dict[int, str], list[Call]]]:
+        student = runs.submit(runs.captured, job.student, job.size, job.points, job.periods,
+                              wanted, traced, os.path.join(folder, name, "student"),
+                              "student's program")
+        reference = runs.captured(job.reference, job.size, job.points, job.reference_periods,
+                                  wanted, traced, os.path.join(folder, name, REFERENCE),
+                                  REFERENCE)
+        return student.result(), reference
+    (spaths, scalls), (rpaths, rcalls) = both(differing, traced, "differing")
+    # zlib and numpy let other threads run while they work.
+    with concurrent.futures.ThreadPoolExecutor(JUDGES) as pool:
+        judged = dict(zip(differing, pool.map(lambda i: tolerance.judge_files(spaths[i], rpaths[i]),
+                                              differing)))
+    beyond = [i for i in differing if not judged[i].equivalent]
+    worst = max(differing, key=lambda i: judged[i].count)
+    first = beyond[0] if beyond else differing[0]
+    if beyond and first != traced:
+        (_, scalls), (_, rcalls) = both([first], first, "first")
+    what = moment_name(job.points[first], first)
+    j = judged[first]
+    counts = "at most %d pixels in a frame (%s)" % (judged[worst].count,
+                                                     moment_name(job.points[worst], worst))
+    if not beyond:
+        lines = ["%s: equivalent: %d of %d frames differ, each within the tolerance; %s"
+                 % (tag, len(differing), total, counts)]
+        return SizeCheck(EQUIVALENT, lines, None)
+    lines = ["%s: differs: %d of %d frames beyond the tolerance (%d differ); the first: %s, "
+             "%d pixels differ; %s" % (tag, len(beyond), total, len(differing), what, j.count,
+                                       counts)]
+    lines += ["  " + line for line in why(j, job.student_tools, job.reference_tools)]
+    if job.exercise.per_paint:
         lagging = lag_line(offsets(sframes, rframes, first))
         if lagging:
             lines.append(lagging)
-    lines += ["  " + line for line in first_call_difference(sdraw, rdraw, per_paint)]
+    call_lines = first_call_difference(scalls, rcalls, job.exercise.per_paint)
+    lines += ["  " + line for line in call_lines]
+    if j.amounts or any("pens, brushes" in line for line in call_lines):
+        lines.append("  " + tools_line("the student's pens and brushes", job.student_tools))
+        lines.append("  " + tools_line("      the reference's", job.reference_tools))
     shown = None
-    if report:
-        os.makedirs(report, exist_ok=True)
-        names = ["%s-student.png" % tag, "%s-reference.png" % tag, "%s-diff.png" % tag]
-        shutil.copy(spicture, os.path.join(report, names[0]))
-        shutil.copy(rpicture, os.path.join(report, names[1]))
-        png.write(os.path.join(report, names[2]), diff)
-        shown = Shown(tag, what, names)
-    return False, lines, shown
+    if job.report:
+        shown = write_pictures(job.report, tag, what, spaths[first], rpaths[first], j)
+    return SizeCheck("differs", lines, shown)
+
+
+def why(j: object, student_tools: Sequence[Tool], reference_tools: Sequence[Tool]) -> list[str]:
+    """Why a frame is beyond the tolerance, and where."""
+    from .tolerance import Judgement
+    assert isinstance(j, Judgement)
+    if j.sizes:
+        (sw, sh), (rw, rh) = j.sizes
+        return ["the student's frame is %d x %d, the reference's %d x %d" % (sw, sh, rw, rh)]
+    out = []
+    if j.box:
+        out.append("the pixels differ within (%d, %d)-(%d, %d); the first at (%d, %d)"
+                   % (j.box + j.first))
+    if j.far > FAR_PIXELS:
+        out.append("%d pixels have no pixel of their colour within two pixels in the other "
+                   "frame, the first at (%d, %d)" % ((j.far,) + j.far_at))
+    elif j.loose > j.loose_limit:
+        out.append("%d pixels have no pixel of their colour within one pixel in the other "
+                   "frame (%d may), the first at (%d, %d)" % ((j.loose, j.loose_limit) + j.far_at))
+    for a in j.amounts:
+        share = ("%+.0f%%" % (100.0 * (a.student - a.reference) / a.reference) if a.reference
+                 else "a colour the reference does not show")
+        out.append("colour %s: %d pixels, the reference's %d (%s)"
+                   % (colour_name(a.colour, student_tools, reference_tools), a.student,
+                      a.reference, share))
+    return out
 
 
 class SourcesRoute:
@@ -116,28 +214,62 @@ class SourcesRoute:
 
     def check(self, ctx: Context, job: Job, report: str, work: str) -> Outcome:
         """Builds the sources and compares their program at each size."""
-        ticks = ctx.ticks or ctx.exercise.ticks
-        ctx.runs.reference_ahead(ctx.reference, ctx.exercise, ticks)
+        exercise, runs = ctx.exercise, ctx.runs
+        ticks = ctx.ticks or exercise.ticks
+        runs.reference_ahead(ctx.reference, exercise, ticks)
         program = build(job.inputs, work, ctx.home, ctx.environ)
-        ctx.runs.fingerprints_ahead(program, ctx.exercise, ticks, work, "student's program")
-        lines, shown, equal = [], [], True
+        label = "student's program"
+        start = runs.probe_ahead(program, exercise.sizes[0], work, label)
+        points = {size: moments(exercise, size, ticks) for size in exercise.sizes}
+        # The student's runs start on the reference's timer, beside the
+        # trace that tells its own, and run again if it has another.
+        assumed = [exercise.timer_ms]
+        for size in exercise.sizes:
+            runs.fingerprints_ahead(program, size, points[size], assumed, work, label)
+        start_lines = start.result()
+        periods = timer_periods(start_lines) or assumed
+        if sorted(periods) != assumed:
+            for size in exercise.sizes:
+                runs.fingerprints_ahead(program, size, points[size], periods, work, label)
+        reference_start = runs.probe_ahead(ctx.reference, exercise.sizes[0], "", REFERENCE)
+        reference_lines = reference_start.result()
+        reference_periods = timer_periods(reference_lines) or assumed
+        student_tools, reference_tools = tools(start_lines), tools(reference_lines)
+        lines, shown, words = [], [], []
+        timers = period_line(timer_periods(start_lines), reference_periods)
+        seconds = reference_seconds = 0.0
+        gdi_left = reference_gdi_left = 0
+        prints = {}
+        for size in exercise.sizes:
+            prints[size] = (runs.fingerprints(program, size, periods),
+                            runs.fingerprints(ctx.reference, size, assumed))
+        for size in exercise.sizes:
+            sprints, rprints = prints[size]
+            seconds += sprints.seconds
+            reference_seconds += rprints.seconds
+            gdi_left = max(gdi_left, sprints.gdi_left or 0)
+            reference_gdi_left = max(reference_gdi_left, rprints.gdi_left or 0)
+            size_job = SizeJob(runs, exercise, size, points[size], program, ctx.reference,
+                               periods, assumed, student_tools, reference_tools, work, report)
+            checked = check_size(size_job, sprints, rprints)
+            words.append(checked.word)
+            lines += checked.lines
+            if checked.shown:
+                shown.append(checked.shown)
+        if timers:
+            lines.insert(0, timers)
         text = ""
         for source in job.inputs:
             with open(source, errors="replace") as f:
                 text += f.read()
-        for size in ctx.exercise.sizes:
-            same, size_lines, picture = check_size(ctx.runs, program, ctx.reference,
-                                                   ctx.exercise, size, ticks, work, report)
-            equal = equal and same
-            lines += size_lines
-            if picture:
-                shown.append(picture)
         if re.search(r"\bEllipse\s*\(", text):
             lines.append(ELLIPSE_NOTE)
-        return Outcome(0 if equal else 1, lines, shown)
+        lines += remarks(start_lines, gdi_left, reference_gdi_left, seconds, reference_seconds)
+        word = verdict_word(words)
+        return Outcome(0 if word in (EXACT, EQUIVALENT) else 1, lines, shown, word)
 
     def verdict(self, ctx: Context, code: int) -> str:
-        return VERDICTS[code]
+        return {0: EXACT, 1: FAILS, 2: NOT_JUDGED}[code]
 
     def heading(self, job: Job, verdict: str, elapsed: float, batch: bool) -> str:
         if batch:
@@ -148,8 +280,11 @@ class SourcesRoute:
         return "  " if batch else ""
 
     def summary(self, lines: Sequence[str]) -> str:
-        return next((line.strip() for line in lines
-                     if line.strip().startswith(SUMMARY_STARTS)), lines[0])
+        for start in SUMMARY_STARTS:
+            for line in lines:
+                if line.strip().startswith(start):
+                    return line.strip()
+        return lines[0]
 
     def done(self) -> None:
         pass

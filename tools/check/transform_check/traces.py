@@ -16,6 +16,16 @@ FRAME_ENDS = {"EndPaint", "ReleaseDC"}
 # The calls whose last number is a count of points, not a coordinate.
 COUNTED = {"Polyline", "PolylineTo", "Polygon", "PolyBezier", "PolyBezierTo"}
 
+# How far apart two calls' points may be for the calls to be the same call
+# of a slip of arithmetic.
+SAME_ORDER_REACH = 2
+# How an outline is drawn: as curves, or as straight pieces.
+OUTLINE_KINDS = {"PolyBezier": "curves", "PolyBezierTo": "curves", "Polygon": "straight pieces",
+                 "Polyline": "straight pieces", "PolylineTo": "straight pieces",
+                 "LineTo": "straight pieces"}
+CREATE_PEN = re.compile(r"^CreatePen\((\w+), (-?\d+), (0x[0-9A-Fa-f]+|\d+)\)")
+CREATE_BRUSH = re.compile(r"^CreateSolidBrush\((0x[0-9A-Fa-f]+|\d+)\)")
+
 CALL = re.compile(r"^([A-Za-z]+)\((.*)\)(?: -> .*)?$")
 
 Point = tuple[int, int]
@@ -101,7 +111,7 @@ def outline_points(calls: Sequence[Call]) -> list[Point]:
         pts = points_of(name, args)
         if name == "MoveToEx" and pts:
             position = pts[0]
-        elif name == "PolyBezier":
+        elif name in ("PolyBezier", "Polygon", "Polyline"):
             out += pts
         elif name in ("PolyBezierTo", "PolylineTo", "LineTo"):
             if not out:
@@ -112,16 +122,38 @@ def outline_points(calls: Sequence[Call]) -> list[Point]:
     return out
 
 
+def same_order(student: Sequence[Call], reference: Sequence[Call]) -> bool:
+    """Whether the student makes the reference's calls in its order: the same
+    names one for one, each call's points within SAME_ORDER_REACH of the
+    reference's. Calls whose points are farther apart draw other things,
+    and comparing them one by one would name a slip that is not one."""
+    if [c.name for c in student] != [c.name for c in reference]:
+        return False
+    for s, r in zip(student, reference):
+        sn, rn = numbers(s.args), numbers(r.args)
+        if len(sn) != len(rn) or any(abs(a - b) > SAME_ORDER_REACH for a, b in zip(sn, rn)):
+            return False
+    return True
+
+
 def first_call_difference(student: Sequence[Call], reference: Sequence[Call],
                           per_paint: bool) -> list[str]:
     """A few lines on the first differing drawing call or piece of geometry."""
-    if [c.name for c in student] == [c.name for c in reference]:
+    if same_order(student, reference):
         for s, r in zip(student, reference):
             if s.args != r.args and numbers(s.args) != numbers(r.args):
                 return ["first differing call: %s" % s.line,
                         "      the reference's: %s" % r.line]
-        return ["the drawing calls are the same; the difference is in how they draw"]
+        return ["the drawing calls are the same; the difference is in the pens, brushes or "
+                "how they draw"]
     if per_paint:
+        kinds = [{OUTLINE_KINDS[c.name] for c in calls if c.name in OUTLINE_KINDS}
+                 for calls in (student, reference)]
+        if kinds[0] != kinds[1]:
+            said = [" and ".join(sorted(k)) or "nothing" for k in kinds]
+            names = ", ".join(sorted({c.name for c in student} - {"MoveToEx"}))
+            return ["the outline is drawn as %s (%s), the reference's as %s: compared as "
+                    "pictures only" % (said[0], names or "no calls", said[1])]
         sp, rp = outline_points(student), outline_points(reference)
         for i, (s, r) in enumerate(zip(sp, rp)):
             if s != r:
@@ -132,8 +164,8 @@ def first_call_difference(student: Sequence[Call], reference: Sequence[Call],
         return ["the outline's points are the reference's; the difference is in how it is drawn"]
     ss, rs = segments(student), segments(reference)
     sset, rset = set(ss), set(rs)
-    lines = ["the calls differ from the reference's (%d calls against %d): compared as segments"
-             % (len(student), len(reference))]
+    lines = ["the calls differ from the reference's (%d calls against %d, not in its order): "
+             "compared as segments" % (len(student), len(reference))]
     missing: Optional[Segment] = next((s for s in rs if s not in sset), None)
     extra: Optional[Segment] = next((s for s in ss if s not in rset), None)
     if missing:
@@ -145,3 +177,32 @@ def first_call_difference(student: Sequence[Call], reference: Sequence[Call],
     if not missing and not extra:
         lines.append("the same segments; the difference is in how they are drawn")
     return lines
+
+
+class Tool(NamedTuple):
+    """A pen or a brush a program made."""
+
+    kind: str  # "pen" or "brush"
+    colour: int  # 0xRRGGBB
+    width: int  # a pen's width; 0 for a brush
+
+
+def colour_of(colorref: int) -> int:
+    """The platform's 0x00BBGGRR as 0xRRGGBB."""
+    return ((colorref & 0xFF) << 16) | (colorref & 0xFF00) | ((colorref >> 16) & 0xFF)
+
+
+def tools(lines: Sequence[str]) -> list[Tool]:
+    """The pens and brushes a trace makes, each once, in order."""
+    out: list[Tool] = []
+    for line in lines:
+        m = CREATE_PEN.match(line)
+        tool = None
+        if m:
+            tool = Tool("pen", colour_of(int(m.group(3), 0)), int(m.group(2)))
+        m = CREATE_BRUSH.match(line)
+        if m:
+            tool = Tool("brush", colour_of(int(m.group(1), 0)), 0)
+        if tool and tool not in out:
+            out.append(tool)
+    return out

@@ -1,0 +1,103 @@
+/* Exercise 3.1 in double throughout. */
+#include <windows.h>
+#include <math.h>
+
+#define N 50
+#define SCALE 200
+
+static double angle, c, s, gridStep, centerX, centerY;
+
+/* The grid point (kx, ky), turned and projected. */
+static POINT gridPoint(int kx, int ky) {
+    double x = kx * gridStep - 1.0;
+    double y = 1.0 - ky * gridStep;
+    POINT p;
+    {
+        double nx = c * x - s * y;
+        double ny = s * x + c * y;
+        x = nx;
+        y = ny;
+    }
+    p.x = (LONG)(SCALE * x + centerX);
+    p.y = (LONG)(centerY - SCALE * y);
+    return p;
+}
+
+static void drawGrid(HDC dc) {
+    int i, j;
+    for (i = 0; i <= N; ++i) {
+        POINT p = gridPoint(0, i);
+        MoveToEx(dc, p.x, p.y, NULL);
+        for (j = 1; j <= N; ++j) {
+            p = gridPoint(j, i);
+            LineTo(dc, p.x, p.y);
+        }
+    }
+    for (i = 0; i <= N; ++i) {
+        POINT p = gridPoint(i, 0);
+        MoveToEx(dc, p.x, p.y, NULL);
+        for (j = 1; j <= N; ++j) {
+            p = gridPoint(i, j);
+            LineTo(dc, p.x, p.y);
+        }
+    }
+}
+
+static LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    switch (msg) {
+        case WM_CREATE:
+            gridStep = 2.0 / N;
+            SetTimer(hwnd, 1, 100, NULL);
+            return 0;
+        case WM_TIMER:
+            angle += 0.01;
+            InvalidateRect(hwnd, NULL, TRUE);
+            return 0;
+        case WM_PAINT: {
+            PAINTSTRUCT ps;
+            HDC dc;
+            RECT r;
+            GetClientRect(hwnd, &r);
+            centerX = (r.right - r.left) / 2;
+            centerY = (r.bottom - r.top) / 2;
+            c = cos(angle);
+            s = sin(angle);
+            dc = BeginPaint(hwnd, &ps);
+            drawGrid(dc);
+            EndPaint(hwnd, &ps);
+            return 0;
+        }
+        case WM_DESTROY:
+            KillTimer(hwnd, 1);
+            PostQuitMessage(0);
+            return 0;
+    }
+    return DefWindowProc(hwnd, msg, wp, lp);
+}
+
+static LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+
+int WINAPI WinMain(HINSTANCE inst, HINSTANCE prev, LPSTR cmd, int show) {
+    WNDCLASS wc = {0};
+    HWND hwnd;
+    MSG m;
+    (void)prev;
+    (void)cmd;
+    wc.style = CS_HREDRAW | CS_VREDRAW;
+    wc.lpfnWndProc = WndProc;
+    wc.hInstance = inst;
+    wc.hCursor = LoadCursor(NULL, IDC_ARROW);
+    wc.hbrBackground = (HBRUSH)GetStockObject(WHITE_BRUSH);
+    wc.lpszClassName = TEXT("StudentGrid");
+    if (!RegisterClass(&wc)) return 1;
+    hwnd = CreateWindow(TEXT("StudentGrid"), TEXT("Grid"), WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
+                        CW_USEDEFAULT, 800, 600, NULL, NULL, inst, NULL);
+    if (!hwnd) return 1;
+    ShowWindow(hwnd, show);
+    UpdateWindow(hwnd);
+    while (GetMessage(&m, NULL, 0, 0)) {
+        TranslateMessage(&m);
+        DispatchMessage(&m);
+    }
+    return (int)m.wParam;
+}
