@@ -21,7 +21,7 @@ chmod +x "$scratch/programs/gridspin"
 export TRANSFORM_CHECK_PROGRAMS=$scratch/programs
 export PKG_CONFIG_PATH=$build/sdk/tree/lib/pkgconfig
 students=$top/tests/check/students
-output=$(PYTHONPATH=$top/tools/check python3 -B -m transform_check --ticks 100 --report "$scratch/r" gridspin \
+output=$(PYTHONPATH=$top/tools/check "$top/tools/check/python" -B -m transform_check --ticks 100 --report "$scratch/r" gridspin \
   "$students/gridspin_chains/main.c" "$students/gridspin_getdc/main.c" \
   "$students/gridspin_badge/main.c")
 status=$?

@@ -23,7 +23,7 @@ else
   cp "$program" "$exe"
 fi
 export TRANSFORM_CHECK_PROGRAMS=$build/programs
-output=$(PYTHONPATH=$top/tools/check python3 -B -m transform_check --seconds 2 --report "$scratch/r" \
+output=$(PYTHONPATH=$top/tools/check "$top/tools/check/python" -B -m transform_check --seconds 2 --report "$scratch/r" \
          "$exercise" "$exe")
 status=$?
 echo "$output"

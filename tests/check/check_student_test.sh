@@ -10,7 +10,7 @@ report=$(mktemp -d)
 trap 'rm -rf "$report"' EXIT
 export TRANSFORM_CHECK_PROGRAMS=$build/programs
 export PKG_CONFIG_PATH=$build/sdk/tree/lib/pkgconfig
-output=$(PYTHONPATH=$top/tools/check python3 -B -m transform_check --report "$report/r" "$exercise" "$source")
+output=$(PYTHONPATH=$top/tools/check "$top/tools/check/python" -B -m transform_check --report "$report/r" "$exercise" "$source")
 status=$?
 echo "$output"
 failed=0
