@@ -83,8 +83,7 @@ std::string escapedForLine(std::string_view text) {
 
 std::string shortenedForLine(std::string_view text) {
     std::string out = escapedForLine(text.substr(0, kLongestValueInLine));
-    if (text.size() > kLongestValueInLine)
-        out += "... (" + std::to_string(text.size()) + " bytes)";
+    if (text.size() > kLongestValueInLine) out += "... (" + std::to_string(text.size()) + " bytes)";
     return out;
 }
 

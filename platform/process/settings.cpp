@@ -66,8 +66,8 @@ std::size_t editDistance(std::string_view a, std::string_view b) {
 // distance after the prefix, if it is near enough to be a slip (a third of
 // the longer word, at least one byte), the first in the table on a tie.
 const char* closestSetting(std::string_view name) {
-    // Nobody misspells a 200-byte name; a long one is only compared
-    // against nothing.
+    // Nobody mistypes a name that long by a slip, and comparing it would
+    // cost its length times every setting's.
     if (name.size() > kLongestValueInLine) return nullptr;
     const std::string_view typed = name.substr(kPrefix.size());
     const char* closest = nullptr;
