@@ -48,7 +48,7 @@ void reportError(std::string_view line) {
     std::string text = program;
     if (!text.empty()) text += ": ";
     text += line;
-    text = withControlsEscaped(text);
+    text = escapedForLine(text);
     text += '\n';
     writeLine(text);
 }

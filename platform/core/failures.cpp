@@ -37,7 +37,7 @@ bool parseOperations(std::string_view list, OperationSet& operations, std::strin
             }
         }
         if (!known) {
-            error = "unknown operation '" + withControlsEscaped(name) + "'";
+            error = "unknown operation " + quotedForLine(name);
             return false;
         }
     }

@@ -66,11 +66,11 @@ std::string quotedForTrace(std::string_view text) {
     return out;
 }
 
-std::string withControlsEscaped(std::string_view text) {
+std::string escapedForLine(std::string_view text) {
     std::string out;
     for (char byte : text) {
         const auto b = static_cast<unsigned char>(byte);
-        if (b < 0x20 || b == 0x7F) {
+        if (b < 0x20 || b > 0x7E) {
             char escape[5];
             std::snprintf(escape, sizeof escape, "\\x%02X", b);
             out += escape;
@@ -78,6 +78,22 @@ std::string withControlsEscaped(std::string_view text) {
             out += byte;
         }
     }
+    return out;
+}
+
+std::string shortenedForLine(std::string_view text) {
+    std::string out = escapedForLine(text.substr(0, kLongestValueInLine));
+    if (text.size() > kLongestValueInLine) out += "... (" + std::to_string(text.size()) + " bytes)";
+    return out;
+}
+
+std::string quotedForLine(std::string_view value) {
+    std::string out(1, '\'');
+    out += escapedForLine(value.substr(0, kLongestValueInLine));
+    if (value.size() > kLongestValueInLine)
+        out += "...' (" + std::to_string(value.size()) + " bytes)";
+    else
+        out += '\'';
     return out;
 }
 

@@ -1,6 +1,8 @@
 #include "process/command_line.h"
 
+#include <cerrno>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 
 #include "core/error_line.h"
@@ -16,11 +18,12 @@ namespace {
 
 void writeUsage(const std::string& program, std::FILE* out) {
     std::fprintf(out,
-                 "usage: %s [--help | --version]\n"
+                 "usage: %s [-h | --help | --version]\n"
                  "\n"
                  "Opens one window and draws a transformation exercise in it until the\n"
                  "window is closed. It takes no arguments and no keys. It runs in a window\n"
-                 "where a display answers and headless otherwise.\n"
+                 "where a display answers and headless otherwise. -h or --help anywhere\n"
+                 "among the arguments shows this, and otherwise --version the version.\n"
                  "\n"
                  "Settings, read from the environment:\n",
                  program.c_str());
@@ -36,19 +39,33 @@ void writeUsage(const std::string& program, std::FILE* out) {
         knownSteps().c_str(), program.c_str(), program.c_str());
 }
 
+bool given(int argc, char** argv, std::initializer_list<const char*> forms) {
+    for (int i = 1; i < argc; ++i)
+        for (const char* form : forms)
+            if (std::strcmp(argv[i], form) == 0) return true;
+    return false;
+}
+
 }  // namespace
 
 bool answeredCommandLine(int argc, char** argv, std::FILE* out) {
-    if (argc < 2) return false;
     const std::string& program = programName();
-    if (std::strcmp(argv[1], "--help") == 0) {
+    const char* asked = nullptr;
+    if (given(argc, argv, {"-h", "--help"})) {
+        asked = "--help";
         writeUsage(program, out);
-    } else if (std::strcmp(argv[1], "--version") == 0) {
+    } else if (given(argc, argv, {"--version"})) {
+        asked = "--version";
         std::fprintf(out, "%s %s\n", program.c_str(), PLATFORM_VERSION);
     } else {
         return false;
     }
-    std::fflush(out);
+    // The answer is all the run does, so an answer that did not reach its
+    // reader (a full disk, a closed pipe) is the run's failure, as a trace
+    // that could not be written is.
+    if (std::fflush(out) != 0 || std::ferror(out))
+        exitWithError(ExitCode::Failed, std::string(asked) + ": cannot write to standard output: " +
+                                            std::strerror(errno));
     return true;
 }
 

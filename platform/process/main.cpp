@@ -38,7 +38,11 @@ int main(int argc, char** argv) {
 
     Settings settings;
     std::string error;
-    if (!readSettings(settings, error)) exitWithError(ExitCode::Failed, error);
+    const bool understood = readSettings(settings, error);
+    // A name that is no setting is reported and the run goes on: the
+    // environment may hold names meant for another version of the layer.
+    for (const std::string& warning : settings.warnings) reportError(warning);
+    if (!understood) exitWithError(ExitCode::Failed, error);
     failingOperations() = settings.failing;
     if (!settings.tracePath.empty() && !trace::openFile(settings.tracePath, error))
         exitWithError(ExitCode::Failed, "PLATFORM_TRACE: " + error);

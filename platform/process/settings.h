@@ -57,11 +57,16 @@ struct Settings {
     // Each pixel of the window shown as a zoom x zoom block; unset, the
     // desktop's own scale.
     std::optional<int> zoom;
+    // Lines about the environment that do not stop the run: one for each
+    // PLATFORM_ variable that is no setting, naming the setting it most
+    // likely meant.
+    std::vector<std::string> warnings;
 };
 
 // Reads the settings from the environment. False, with `error` one line
 // that names the setting, when a value is not one we understand or, in the
-// browser build, one it cannot use where it runs (browser_limits.h).
+// browser build, one it cannot use where it runs (browser_limits.h). The
+// warnings are filled in either way, before any value is read.
 bool readSettings(Settings& settings, std::string& error);
 
 }  // namespace platform

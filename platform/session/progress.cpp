@@ -57,7 +57,7 @@ void write(const std::string& line, bool end) {
     // The program's name and the paths are the user's bytes, shown as an
     // error line shows them.
     std::string text = "\r";
-    text += withControlsEscaped(line);
+    text += escapedForLine(line);
     text += "\x1b[K";
     if (end) text += '\n';
     std::fwrite(text.data(), 1, text.size(), stderr);

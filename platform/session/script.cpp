@@ -102,7 +102,7 @@ bool parseScript(std::string_view text, std::vector<ScriptStep>& steps, std::str
         const std::string stepText(trimmed(rest));
         if (stepText.empty()) continue;
         const auto fail = [&](const std::string& why) {
-            error = "step '" + withControlsEscaped(stepText) + "': " + why;
+            error = "step " + quotedForLine(stepText) + ": " + why;
             return false;
         };
 

@@ -1,17 +1,20 @@
 // The layer's settings from the environment and the script they may carry:
-// values refused with an error that names the setting, and values read
-// right.
+// values refused with an error that names the setting, values read right,
+// and names that are no setting warned of.
 #include "process/settings.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "core/failures.h"
 #include "process/context.h"
 #include "session/script.h"
 #include "winapi.h"
+
+extern char** environ;
 
 namespace platform {
 namespace {
@@ -23,8 +26,14 @@ class SettingsTest : public ::testing::Test {
     void SetUp() override { clear(); }
     void TearDown() override { clear(); }
 
+    // Every PLATFORM_ variable goes, settings or not, so that the warnings
+    // are those of the test's own names.
     static void clear() {
-        for (const SettingInfo& setting : kSettings) unsetenv(setting.name);
+        std::vector<std::string> names;
+        for (char** entry = environ; *entry; ++entry)
+            if (std::strncmp(*entry, "PLATFORM_", 9) == 0)
+                names.emplace_back(*entry, std::strcspn(*entry, "="));
+        for (const std::string& name : names) unsetenv(name.c_str());
         reset();
     }
 
@@ -50,6 +59,7 @@ TEST_F(SettingsTest, NothingSetGivesTheDefaults) {
     EXPECT_TRUE(settings.captureDir.empty());
     EXPECT_TRUE(settings.recordPath.empty());
     EXPECT_TRUE(settings.failing.none());
+    EXPECT_TRUE(settings.warnings.empty());
 }
 
 TEST_F(SettingsTest, BadValuesAreRefusedNamingTheSetting) {
@@ -89,6 +99,11 @@ TEST_F(SettingsTest, BadValuesAreRefusedNamingTheSetting) {
         {"PLATFORM_SHOW", "\tbig", "'\\x09big'"},
         {"PLATFORM_FAIL", "Line\nTo", "'Line\\x0ATo'"},
         {"PLATFORM_SCRIPT", "jump\nnow", "'jump\\x0Anow'"},
+        // So are bytes above 0x7E, which need not be UTF-8.
+        {"PLATFORM_CLIENT", "\xC3\xA9x\xFF", "'\\xC3\\xA9x\\xFF'"},
+        {"PLATFORM_BACKEND", "\x7F\x80", "'\\x7F\\x80'"},
+        {"PLATFORM_FAIL", "Line\xA0To", "'Line\\xA0To'"},
+        {"PLATFORM_SCRIPT", "ticks \xB9", "'ticks \\xB9'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + "=" + c.value);
@@ -98,6 +113,41 @@ TEST_F(SettingsTest, BadValuesAreRefusedNamingTheSetting) {
         EXPECT_EQ(error.rfind(std::string(c.name) + ": ", 0), 0u) << error;
         EXPECT_NE(error.find(c.mentioned), std::string::npos) << error;
         EXPECT_EQ(error.find('\n'), std::string::npos) << "one line: " << error;
+        for (const char byte : error) EXPECT_LT(static_cast<unsigned char>(byte), 0x7F) << error;
+    }
+}
+
+// A value is quoted whole up to 200 bytes and cut after them, with its
+// length, in every setting's error that quotes it.
+TEST_F(SettingsTest, ALongValueIsCutInItsError) {
+    struct Case {
+        const char* name;
+        std::string value;  // the same byte repeated, more than enough
+        const char* after;  // what follows the quoted value
+    };
+    const Case cases[] = {
+        {"PLATFORM_BACKEND", "w", " is not headless or window"},
+        {"PLATFORM_CLIENT", "9", " is not WIDTHxHEIGHT"},
+        {"PLATFORM_SHOW", "n", " is not normal"},
+        {"PLATFORM_ZOOM", "1", " is not a whole number"},
+        {"PLATFORM_FAIL", "L", ""},
+        {"PLATFORM_SCRIPT", "t", ": unknown step"},
+    };
+    for (const Case& c : cases) {
+        for (const std::size_t size : {std::size_t{200}, std::size_t{201}, std::size_t{102400}}) {
+            SCOPED_TRACE(std::string(c.name) + " of " + std::to_string(size) + " bytes");
+            const std::string value(size, c.value[0]);
+            Settings settings;
+            std::string error;
+            ASSERT_FALSE(readWith(c.name, value.c_str(), settings, error));
+            const std::string start = std::string(c.name) + ": ";
+            const std::string shown(200, c.value[0]);
+            const std::string quoted =
+                size == 200 ? "'" + shown + "'"
+                            : "'" + shown + "...' (" + std::to_string(size) + " bytes)";
+            EXPECT_TRUE(error.find(quoted + c.after) != std::string::npos) << error;
+            EXPECT_EQ(error.find(std::string(201, c.value[0])), std::string::npos);
+        }
     }
 }
 
@@ -195,6 +245,84 @@ TEST_F(SettingsTest, AScriptIsParsedStepByStep) {
     EXPECT_EQ(steps[7].path, "t.txt");
     EXPECT_EQ(steps[9].count, 0);
     EXPECT_EQ(steps[10].path, "f.txt");
+}
+
+// A PLATFORM_ name that is no setting is warned of, naming the setting it
+// most likely meant, and changes nothing else: the run goes on with the
+// settings that are there.
+TEST_F(SettingsTest, ANameThatIsNoSettingIsWarnedOf) {
+    const std::string known =
+        "known: PLATFORM_BACKEND, PLATFORM_SCRIPT, PLATFORM_CLIENT, PLATFORM_SHOW, PLATFORM_FAIL, "
+        "PLATFORM_TRACE, PLATFORM_CAPTURE, PLATFORM_FINGERPRINT, PLATFORM_RECORD, PLATFORM_ZOOM";
+    struct Case {
+        const char* name;
+        std::string warning;
+    };
+    const Case cases[] = {
+        {"PLATFORM_CLIEN", "PLATFORM_CLIEN is not a setting; did you mean PLATFORM_CLIENT?"},
+        {"PLATFORM_RECORDS", "PLATFORM_RECORDS is not a setting; did you mean PLATFORM_RECORD?"},
+        {"PLATFORM_TRACES", "PLATFORM_TRACES is not a setting; did you mean PLATFORM_TRACE?"},
+        {"PLATFORM_RECORDING",
+         "PLATFORM_RECORDING is not a setting; did you mean PLATFORM_RECORD?"},
+        {"PLATFORM_ZOMM", "PLATFORM_ZOMM is not a setting; did you mean PLATFORM_ZOOM?"},
+        {"PLATFORM_FINGERPRNT",
+         "PLATFORM_FINGERPRNT is not a setting; did you mean PLATFORM_FINGERPRINT?"},
+        // Case is a slip like any other.
+        {"PLATFORM_backend", "PLATFORM_backend is not a setting; did you mean PLATFORM_BACKEND?"},
+        // Nothing near: SIZE is as far from SHOW as from anything.
+        {"PLATFORM_SIZE", "PLATFORM_SIZE is not a setting; " + known},
+        {"PLATFORM_", "PLATFORM_ is not a setting; " + known},
+        {"PLATFORM_BACKEND_WINDOW", "PLATFORM_BACKEND_WINDOW is not a setting; " + known},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setenv(c.name, "x", 1);
+        Settings settings;
+        std::string error;
+        EXPECT_TRUE(readSettings(settings, error)) << error;
+        EXPECT_EQ(settings.warnings, std::vector<std::string>{c.warning});
+        unsetenv(c.name);
+    }
+}
+
+TEST_F(SettingsTest, WarningsComeInTheOrderOfTheNamesBesideTheSettings) {
+    setenv("PLATFORM_TRACES", "t.txt", 1);
+    setenv("PLATFORM_CLIEN", "400x300", 1);
+    setenv("PLATFORM_CLIENT", "640x480", 1);
+    setenv("PLATFORM_RECORDS", "typo.gif", 1);
+    // Bytes a name should not have are shown as a value's are, and a name
+    // too long to be a slip is cut and compared with nothing.
+    setenv("PLATFORM_\x01\xC3\xA9", "x", 1);
+    const std::string longName = "PLATFORM_" + std::string(300, 'A');
+    setenv(longName.c_str(), "x", 1);
+    Settings settings;
+    std::string error;
+    ASSERT_TRUE(readSettings(settings, error)) << error;
+    ASSERT_TRUE(settings.client.has_value());
+    EXPECT_EQ(*settings.client, (ClientSize{640, 480}));
+    EXPECT_TRUE(settings.recordPath.empty());
+    EXPECT_TRUE(settings.tracePath.empty());
+    // In the order of their bytes.
+    ASSERT_EQ(settings.warnings.size(), 5u) << ::testing::PrintToString(settings.warnings);
+    EXPECT_EQ(settings.warnings[0].rfind("PLATFORM_\\x01\\xC3\\xA9 is not a setting; ", 0), 0u)
+        << settings.warnings[0];
+    EXPECT_EQ(
+        settings.warnings[1].rfind(longName.substr(0, 200) + "... (309 bytes) is not a "
+                                                             "setting; known: PLATFORM_BACKEND, ",
+                                   0),
+        0u)
+        << settings.warnings[1];
+    EXPECT_EQ(settings.warnings[2],
+              "PLATFORM_CLIEN is not a setting; did you mean PLATFORM_CLIENT?");
+    EXPECT_EQ(settings.warnings[3],
+              "PLATFORM_RECORDS is not a setting; did you mean PLATFORM_RECORD?");
+    EXPECT_EQ(settings.warnings[4],
+              "PLATFORM_TRACES is not a setting; did you mean PLATFORM_TRACE?");
+
+    // A value refused does not lose them: they are read first.
+    setenv("PLATFORM_ZOOM", "9", 1);
+    EXPECT_FALSE(readSettings(settings, error));
+    EXPECT_EQ(settings.warnings.size(), 5u);
 }
 
 }  // namespace

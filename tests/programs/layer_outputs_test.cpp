@@ -190,7 +190,8 @@ TEST_F(LayerOutputs, FramesOfAnEarlierLongerRunStayAndAreNamed) {
 }
 
 // Every error line is one line that starts with the program's name, with
-// control bytes shown as the trace shows them.
+// control bytes and bytes above 0x7E shown as the trace shows them, and a
+// long value cut.
 TEST_F(LayerOutputs, ErrorLinesAreOneLineEach) {
     struct Case {
         const char* what;
@@ -207,6 +208,14 @@ TEST_F(LayerOutputs, ErrorLinesAreOneLineEach) {
          {{"PLATFORM_SCRIPT", "capture " + (dir / "missing" / "x.png").string()}},
          "gridspin: PLATFORM_SCRIPT: capture: " + (dir / "missing" / "x.png").string() +
              ": No such file or directory\n"},
+        {"bytes that are not UTF-8 in a setting",
+         {{"PLATFORM_CLIENT", "\xC3\xA9x\xFF"}},
+         "gridspin: PLATFORM_CLIENT: '\\xC3\\xA9x\\xFF' is not WIDTHxHEIGHT with each from 0 to "
+         "16384\n"},
+        {"a setting of 100 KB",
+         {{"PLATFORM_ZOOM", std::string(102400, '9')}},
+         "gridspin: PLATFORM_ZOOM: '" + std::string(200, '9') +
+             "...' (102400 bytes) is not a whole number from 1 to 8\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -215,6 +224,29 @@ TEST_F(LayerOutputs, ErrorLinesAreOneLineEach) {
         EXPECT_EQ(lineCount(result.errorOutput), 1) << result.errorOutput;
         EXPECT_EQ(result.errorOutput, c.error);
     }
+}
+
+// A misspelt setting is one line each, in the order of their names, and
+// the run goes on as if it were not there; beside a refused value, the
+// warnings come first.
+TEST_F(LayerOutputs, AMisspeltSettingIsNamedAndTheRunGoesOn) {
+    const ProgramRun typos = run({{"PLATFORM_RECORDS", (dir / "typo.gif").string()},
+                                  {"PLATFORM_TRACES", (dir / "t.txt").string()},
+                                  {"PLATFORM_CLIEN", "400x300"},
+                                  {"PLATFORM_SCRIPT", "ticks 1"}});
+    EXPECT_EQ(typos.exitCode, 0);
+    EXPECT_EQ(typos.errorOutput,
+              "gridspin: PLATFORM_CLIEN is not a setting; did you mean PLATFORM_CLIENT?\n"
+              "gridspin: PLATFORM_RECORDS is not a setting; did you mean PLATFORM_RECORD?\n"
+              "gridspin: PLATFORM_TRACES is not a setting; did you mean PLATFORM_TRACE?\n");
+    EXPECT_FALSE(fs::exists(dir / "typo.gif"));
+    EXPECT_FALSE(fs::exists(dir / "t.txt"));
+
+    const ProgramRun refused = run({{"PLATFORM_SHOWN", "hidden"}, {"PLATFORM_ZOOM", "0"}});
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_EQ(refused.errorOutput,
+              "gridspin: PLATFORM_SHOWN is not a setting; did you mean PLATFORM_SHOW?\n"
+              "gridspin: PLATFORM_ZOOM: '0' is not a whole number from 1 to 8\n");
 }
 
 // Sizes with one side empty, both ways, were indexing an empty buffer.

@@ -1,8 +1,8 @@
 // What a run finds around it and must live with, end to end through
 // gridspin: paths under /dev/ and /proc/, standard streams that are
 // redirected or closed, pipes that close and file size limits, signals it
-// was started with ignored, a name with control bytes in it, and failures
-// that bring others after them.
+// was started with ignored, a name with control bytes in it, failures
+// that bring others after them, and arguments it answers itself.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -336,6 +336,49 @@ TEST_F(Surroundings, AProgramsNameIsEscapedInItsErrorLine) {
     EXPECT_TRUE(run.errorOutput.starts_with("grid\\x0Aspin\\x1B[31m: PLATFORM_SCRIPT: "))
         << run.errorOutput;
     EXPECT_EQ(lineCount(run.errorOutput), 1);
+}
+
+// --help, -h and --version are answered wherever they stand among the
+// arguments, --help first, and the program is not started (no trace). An
+// answer that cannot be written is one line and exit code 2, as any other
+// write of the layer's that fails.
+TEST_F(Surroundings, HelpAndVersionAreAnsweredWhereverTheyStand) {
+    struct Case {
+        const char* arguments;
+        const char* answer;  // how standard output starts
+    };
+    const Case cases[] = {
+        {"--help", "usage: gridspin [-h | --help | --version]\n"},
+        {"-h", "usage: gridspin "},
+        {"--version --help", "usage: gridspin "},
+        {"--help --version", "usage: gridspin "},
+        {"one two -h", "usage: gridspin "},
+        {"--version", "gridspin 0."},
+        {"one --version two", "gridspin 0."},
+    };
+    const fs::path trace = dir / "trace.txt";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const ShellRun run = runInShell(
+            std::string("\"$PROGRAM\" ") + c.arguments + " >\"" + (dir / "out.txt").string() + "\"",
+            // Started, the program would end after one tick.
+            {{"PLATFORM_TRACE", trace.string()}, {"PLATFORM_SCRIPT", "ticks 1"}}, dir);
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.errorOutput, "");
+        EXPECT_TRUE(fileContents(dir / "out.txt").starts_with(c.answer))
+            << fileContents(dir / "out.txt");
+        EXPECT_FALSE(fs::exists(trace));
+    }
+    for (const char* asked : {"--help", "-h", "--version"}) {
+        SCOPED_TRACE(asked);
+        const ShellRun run = runInShell(std::string("\"$PROGRAM\" ") + asked + " >/dev/full",
+                                        {{"PLATFORM_SCRIPT", "ticks 1"}}, dir);
+        EXPECT_EQ(run.exitCode, 2);
+        const std::string answered = std::strcmp(asked, "--version") == 0 ? asked : "--help";
+        EXPECT_EQ(run.errorOutput, "gridspin: " + answered +
+                                       ": cannot write to standard output: No space left on "
+                                       "device\n");
+    }
 }
 
 // One failure that brings others after it is one line: the first.

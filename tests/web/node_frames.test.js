@@ -33,6 +33,15 @@ describe('the headless layer under Node', () => {
     }
   });
 
+  it('warns of a name that is no setting with the native line, and goes on', () => {
+    const settings = { PLATFORM_CLIEN: '400x300', PLATFORM_SCRIPT: 'ticks 1' };
+    const native = h.runNative('gridspin', settings);
+    const wasm = runNode('gridspin', settings);
+    assert.strictEqual(wasm.status, 0);
+    assert.strictEqual(wasm.stderr, 'gridspin: PLATFORM_CLIEN is not a setting; did you mean PLATFORM_CLIENT?\n');
+    assert.strictEqual(wasm.stderr, native.stderr);
+  });
+
   it('says in one line that it makes no recordings, before it opens any output', () => {
     const outputs = { trace: path.join(folder, 'refused-trace.txt'),
       capture: path.join(folder, 'refused-frames'), fingerprint: path.join(folder, 'refused-prints.txt') };

@@ -213,7 +213,7 @@ TEST_F(DesktopTest, HelpAndVersionOpenNoWindowWithOrWithoutADisplay) {
         const char* says;  // what standard output must hold
     };
     const Case cases[] = {
-        {"--help", "usage: gridspin [--help | --version]"},
+        {"--help", "usage: gridspin [-h | --help | --version]"},
         {"--version", "gridspin 0."},
     };
     for (const Case& c : cases) {

@@ -2,13 +2,21 @@
 // not ask for, under two window managers (evilwm and openbox): a manager
 // that starts beside it, its window destroyed or maximised from outside,
 // its message box's child ended or interrupted, scripted steps a window
-// manager carries out its own way, and an X server that never answers.
+// manager carries out its own way, an X server that never answers, and
+// something that is no X server where a display's socket is.
 // None of it may kill, hang or silence the run.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <cstring>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -326,6 +334,115 @@ TEST(SilentXServer, IsGivenUpOnWithOneLine) {
     ASSERT_TRUE(probeCode.has_value()) << "the probe waited for ever";
     EXPECT_EQ(*probeCode, 1);
     EXPECT_EQ(testing_support::fileContents(probeOutput), expected + "\n");
+}
+
+// A local display's socket, under its abstract name (where Xlib looks
+// first), with something behind it that is no X server: it answers every
+// connection at once with `reply`, then holds the connection or closes it.
+class NotAnXServer {
+  public:
+    NotAnXServer(std::string reply, bool hangUp) : reply_(std::move(reply)), hangUp_(hangUp) {
+        // A number far above those Xvfb takes for the other tests.
+        for (int number = 700 + getpid() % 200; number < 1000 && fd_ < 0; ++number) {
+            const std::string name = std::to_string(number);
+            const std::string path = "/tmp/.X11-unix/X" + name;
+            if (std::filesystem::exists(path) ||
+                std::filesystem::exists("/tmp/.X" + name + "-lock"))
+                continue;
+            const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            std::memcpy(address.sun_path + 1, path.data(), path.size());
+            const auto length =
+                static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + path.size());
+            if (bind(fd, reinterpret_cast<sockaddr*>(&address), length) == 0 &&
+                listen(fd, 8) == 0) {
+                fd_ = fd;
+                display_ = ":";
+                display_ += name;
+            } else {
+                close(fd);
+            }
+        }
+        if (fd_ >= 0) server_ = std::thread([this] { serve(); });
+    }
+    ~NotAnXServer() {
+        stop_ = true;
+        if (server_.joinable()) server_.join();
+        if (fd_ >= 0) close(fd_);
+    }
+    // ":N"; empty when no number was free.
+    const std::string& display() const { return display_; }
+
+  private:
+    void serve() {
+        std::vector<int> held;
+        while (!stop_) {
+            pollfd wait{fd_, POLLIN, 0};
+            if (poll(&wait, 1, 50) != 1) continue;
+            const int client = accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+            if (client < 0) continue;
+            [[maybe_unused]] const ssize_t sent =
+                send(client, reply_.data(), reply_.size(), MSG_NOSIGNAL);
+            if (hangUp_)
+                close(client);
+            else
+                held.push_back(client);
+        }
+        for (const int client : held) close(client);
+    }
+
+    std::string reply_;
+    bool hangUp_;
+    int fd_ = -1;
+    std::string display_;
+    std::atomic<bool> stop_{false};
+    std::thread server_;
+};
+
+// Xlib waits for ever on such an answer for the rest of a reply that never
+// comes; the probe reads the first bytes itself and names the answer, at
+// once, rather than calling the server silent after 5 s. Asked for the
+// window, the run ends as where no display is reachable.
+TEST(NotAnXServer, IsNamedAsSuchAndNotWaitedFor) {
+    const auto dir = testing_support::currentTestDir();
+    const std::string web = "HTTP/1.1 400 Bad Request\r\n\r\n";
+    struct Case {
+        const char* what;
+        std::string reply;
+        bool hangUp;
+    };
+    const Case cases[] = {
+        {"a web server's answer, the connection held", web, false},
+        {"a web server's answer, then closed", web, true},
+        // An acceptance, as an X server gives it, of protocol version 10.
+        {"another protocol version", std::string("\x01\x00\x0a\x00\x00\x00\x00\x00", 8), false},
+    };
+    const std::filesystem::path probe =
+        testing_support::programsDir().parent_path() / "tools" / "display_probe";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const NotAnXServer server(c.reply, c.hangUp);
+        ASSERT_FALSE(server.display().empty()) << "no display number was free";
+        const std::string why = "no display reachable (DISPLAY=" + server.display() +
+                                " answers, but not in the X protocol)";
+
+        const auto output = dir / "probe.txt";
+        const auto started = std::chrono::steady_clock::now();
+        Child prober({probe.string()}, cleanEnvironment({"DISPLAY=" + server.display()}), output);
+        const std::optional<int> probeCode = prober.waitFor();
+        ASSERT_TRUE(probeCode.has_value()) << "the probe waited for ever";
+        EXPECT_LT(std::chrono::steady_clock::now() - started, 4s);
+        EXPECT_EQ(*probeCode, 1);
+        EXPECT_EQ(testing_support::fileContents(output), why + "\n");
+
+        ProgramInWindow program("gridspin", {{"PLATFORM_SCRIPT", "ticks 1"}},
+                                {"DISPLAY=" + server.display()}, dir);
+        const std::optional<int> exitCode = program.waitForExit();
+        ASSERT_TRUE(exitCode.has_value()) << "the program waited for ever";
+        EXPECT_EQ(*exitCode, 2);
+        EXPECT_EQ(program.errorOutput(), "gridspin: PLATFORM_BACKEND: window: " + why + "\n");
+    }
 }
 
 }  // namespace
