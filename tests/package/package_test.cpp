@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
+#include "exercises.h"
 #include "gif_image.h"
 #include "png_image.h"
 #include "program_run.h"
-#include "programs_table.h"
 #include "test_dir.h"
 
 namespace {
@@ -56,20 +56,14 @@ bool onPath(const std::string& tool) {
     return runCommand({"sh", "-c", "command -v " + tool}).exitCode == 0;
 }
 
-// Each program's name and comment as a menu shows them: the comment ends
-// with the window's caption, in UTF-8.
+// Each program's name and comment as a menu shows them, from the exercises'
+// table: the comment ends with the window's caption, in UTF-8.
 const std::map<std::string, std::pair<std::string, std::string>> kEntries = [] {
-    const std::map<std::string, std::pair<std::string, std::string>> described = {
-        {"gridspin", {"Turning grid", "A flat grid turning in the plane of the screen"}},
-        {"meshtilt", {"Tilting grid", "A 3D grid tilting about the horizontal axis"}},
-        {"wavetilt", {"Tilting wave", "A rippled 3D surface tilting about the horizontal axis"}},
-        {"cloverspin", {"Turning clover", "A filled Bezier clover turning on every repaint"}},
-    };
     std::map<std::string, std::pair<std::string, std::string>> entries;
-    for (const testing_support::ProgramFacts& program : testing_support::kPrograms) {
-        const auto& [title, summary] = described.at(program.name);
-        entries[program.name] = {title, summary + " (window: " + program.caption + ")"};
-    }
+    for (const exercises::Exercise& exercise : exercises::kExercises)
+        entries[std::string(exercise.name)] = {
+            std::string(exercise.title),
+            std::string(exercise.summary) + " (window: " + std::string(exercise.caption) + ")"};
     return entries;
 }();
 const int kIconSizes[] = {48, 64, 128, 256};
