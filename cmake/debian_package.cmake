@@ -6,7 +6,7 @@
 set(CPACK_PACKAGE_NAME transform-exercises)
 set(CPACK_PACKAGE_VENDOR "Transformation exercises")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
-    "four animated drawings for learning 2D and 3D transformations")
+    "${PROGRAM_COUNT} animated drawings for learning 2D and 3D transformations")
 # The long description names each program by its title ("a turning grid
 # (gridspin), ..."), in lines of at most 72 characters.
 set(named)

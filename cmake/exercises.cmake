@@ -7,7 +7,10 @@
 #                           (gridspin_CAPTION, gridspin_TIMER_MS, ...);
 #   NAME_CLIENT_WIDTH and NAME_CLIENT_HEIGHT, from NAME_CLIENT;
 #   NAME_SUMMARY_IN_SENTENCE  the summary as it reads inside a sentence
-#                           ("A flat grid ..." becomes "a flat grid ...").
+#                           ("A flat grid ..." becomes "a flat grid ...");
+#   PROGRAM_COUNT           how many there are, as a word ("four") up to
+#                           ten, and PROGRAM_COUNT_CAPITAL as it starts a
+#                           sentence ("Four").
 #
 # The top CMakeLists.txt includes it once, before any folder, so that every
 # folder sees these. The table is read again, and the build configured
@@ -81,6 +84,16 @@ endforeach()
 if(NOT PROGRAMS)
   message(FATAL_ERROR "${EXERCISES_TABLE}: no exercises")
 endif()
+list(LENGTH PROGRAMS PROGRAM_COUNT)
+if(PROGRAM_COUNT LESS_EQUAL 10)
+  set(words one two three four five six seven eight nine ten)
+  math(EXPR index "${PROGRAM_COUNT} - 1")
+  list(GET words ${index} PROGRAM_COUNT)
+endif()
+string(SUBSTRING "${PROGRAM_COUNT}" 0 1 first)
+string(SUBSTRING "${PROGRAM_COUNT}" 1 -1 rest)
+string(TOUPPER "${first}" first)
+set(PROGRAM_COUNT_CAPITAL "${first}${rest}")
 
 # The table as C++ (exercises.h), rewritten only when it changes, so that
 # what includes it is rebuilt only then.

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
@@ -131,7 +132,9 @@ TEST_F(Installing, CmakeInstallPutsProgramsEntriesAndIconsInThePrefix) {
     // The programs, their entries, icons and manual pages, the copyright
     // file, and the SDK for students' programs: two headers, three
     // libraries, the pkg-config and CMake package files and the checker.
-    EXPECT_EQ(files, 4 + 4 + 4 * 4 + 4 + 1 + 2 + 3 + 2 + 1);
+    const int programs = static_cast<int>(kEntries.size());
+    const int iconSizes = static_cast<int>(std::size(kIconSizes));
+    EXPECT_EQ(files, programs + programs + programs * iconSizes + programs + 1 + 2 + 3 + 2 + 1);
 }
 
 // Each manual page renders without a warning and names every setting and
@@ -159,7 +162,17 @@ TEST_F(Installing, TheManualPagesAndTheCopyrightFileComeWithThePrograms) {
         const Command text = runCommand({"env", "MANWIDTH=80", "man", "-l", page.string()});
         std::string title = entryText.second.first;
         title[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(title[0])));
-        EXPECT_NE(text.output.find(program + " - " + title), std::string::npos) << text.output;
+        // man fills and justifies its lines, so the words of the name line
+        // may stand farther apart or on the next line.
+        std::string words;
+        for (const char c : text.output) {
+            const bool space = std::isspace(static_cast<unsigned char>(c));
+            if (!space)
+                words += c;
+            else if (!words.empty() && words.back() != ' ')
+                words += ' ';
+        }
+        EXPECT_NE(words.find(program + " - " + title), std::string::npos) << text.output;
         for (const char* setting : settings)
             EXPECT_NE(text.output.find(setting), std::string::npos) << setting;
         for (const char* step : steps) EXPECT_NE(text.output.find(step), std::string::npos) << step;
