@@ -1,4 +1,4 @@
-# The Debian package of the four programs, with their desktop entries and
+# The Debian package of the programs, with their desktop entries and
 # icons: `cpack -G DEB` in a build folder that is built gives
 # transform-exercises_VERSION_ARCH.deb. Its dependencies are what
 # dpkg-shlibdeps finds the programs linked against (so packaging needs
@@ -6,9 +6,39 @@
 set(CPACK_PACKAGE_NAME transform-exercises)
 set(CPACK_PACKAGE_VENDOR "Transformation exercises")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
-    "four animated drawings for learning 2D and 3D transformations")
-set(CPACK_PACKAGE_DESCRIPTION
-    "A turning grid (gridspin), a tilting grid (meshtilt), a tilting wave\nsurface (wavetilt) and a turning filled clover (cloverspin), drawn\nexactly to the pixel, each in a desktop window of its own.")
+    "${PROGRAM_COUNT} animated drawings for learning 2D and 3D transformations")
+# The long description names each program by its title ("a turning grid
+# (gridspin), ..."), in lines of at most 72 characters.
+set(named)
+foreach(program ${PROGRAMS})
+  string(TOLOWER "${${program}_TITLE}" title)
+  list(APPEND named "a ${title} (${program})")
+endforeach()
+list(POP_BACK named last)
+list(JOIN named ", " description)
+if(description)
+  string(APPEND description " and ")
+endif()
+string(APPEND description
+       "${last}, drawn exactly to the pixel, each in a desktop window of its own.")
+string(SUBSTRING "${description}" 0 1 first)
+string(SUBSTRING "${description}" 1 -1 rest)
+string(TOUPPER "${first}" first)
+string(REPLACE " " ";" words "${first}${rest}")
+set(CPACK_PACKAGE_DESCRIPTION)
+set(line)
+foreach(word ${words})
+  string(LENGTH "${line} ${word}" length)
+  if(line AND length GREATER 72)
+    string(APPEND CPACK_PACKAGE_DESCRIPTION "${line}\n")
+    set(line "${word}")
+  elseif(line)
+    string(APPEND line " ${word}")
+  else()
+    set(line "${word}")
+  endif()
+endforeach()
+string(APPEND CPACK_PACKAGE_DESCRIPTION "${line}")
 # No one address answers for the project; the reserved .invalid domain
 # says so instead of inventing one.
 set(CPACK_PACKAGE_CONTACT "Transformation exercises developers <developers@transform-exercises.invalid>")

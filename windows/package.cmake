@@ -1,7 +1,6 @@
 # The Windows download: `cmake --build --preset windows --target package`
 # gives transform-exercises-VERSION-win32.zip, one folder holding the four
 # programs, README.txt in plain words and the licence.
-include(${PROJECT_SOURCE_DIR}/cmake/program_descriptions.cmake)
 set(PROGRAM_LIST)
 foreach(program ${PROGRAMS})
   string(APPEND PROGRAM_LIST

@@ -3,7 +3,6 @@
 # icons are; the windows_icons target there refreshes them, and a test
 # holds them equal) and its version block.
 enable_language(RC)
-include(${PROJECT_SOURCE_DIR}/cmake/program_descriptions.cmake)
 string(REPLACE "." "," VERSION_COMMAS "${PROJECT_VERSION},0")
 foreach(PROGRAM ${PROGRAMS})
   set(ICON ${PROJECT_SOURCE_DIR}/windows/icons/${PROGRAM}.ico)

@@ -1,6 +1,6 @@
-// One frame of each program on the headless layer, 784 x 561 client area
-// (584 x 561 for the clover), at a new angle every iteration so that no
-// branch predictor learns one figure. Per grid program:
+// One frame of each program of the exercises' table on the headless layer,
+// at the client area of its default window, at a new angle every iteration
+// so that no branch predictor learns one figure. Per grid program:
 //
 //   points/P   the sweep's point evaluations alone, the program's transform
 //              compiled in as the sweep has it, the drawing calls left out;
@@ -11,7 +11,7 @@
 //   floor/P    what the frame must cost in memory at least: the client area
 //              filled, then one store at every pixel the frame lights.
 //
-// The clover has its paint and its floor. Then a grid frame at 3840 x 2160,
+// A clover program has its paint and its floor. Then a grid frame at 3840 x 2160,
 // the sweep as the grid grows, and the fill of a whole framebuffer from
 // 1 x 1 to 3840 x 2160, and a frame's fingerprint (the hash the checker
 // compares frames by) against the floor of reading its pixels once.
@@ -21,10 +21,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "capture/fingerprint.h"
 #include "clover.h"
+#include "exercises.h"
 #include "gdi32/framebuffer.h"
 #include "grid.h"
 #include "headless/headless_backend.h"
@@ -75,6 +77,7 @@ void forEachSweepPoint(const GridConstants& constants, Visit visit) {
 
 // A grid program and what the benchmarks need of it.
 struct GridProgram {
+    const char* name;
     const GridConstants* constants;
     const SceneActions* scene;
     // The sum of the frame's device coordinates, which nothing can skip.
@@ -97,15 +100,35 @@ std::vector<POINT> pointsOf(const GridConstants& constants) {
     return points;
 }
 
-const GridProgram kGridspinProgram = {&kGridspin, &flatGridScene,
-                                      [] { return sumOfPoints<rotatingGridTransform>(kGridspin); },
-                                      [] { return pointsOf<rotatingGridTransform>(kGridspin); }};
-const GridProgram kMeshtiltProgram = {&kMeshtilt, &turnedGridScene,
-                                      [] { return sumOfPoints<tiltingGridTransform>(kMeshtilt); },
-                                      [] { return pointsOf<tiltingGridTransform>(kMeshtilt); }};
-const GridProgram kWavetiltProgram = {&kWavetilt, &turnedGridScene,
-                                      [] { return sumOfPoints<waveGridTransform>(kWavetilt); },
-                                      [] { return pointsOf<waveGridTransform>(kWavetilt); }};
+// The grid programs whose constants and transform the bench knows; the
+// table's other grid programs are left out of it.
+const GridProgram kGridPrograms[] = {
+    {"gridspin", &kGridspin, &flatGridScene,
+     [] { return sumOfPoints<rotatingGridTransform>(kGridspin); },
+     [] { return pointsOf<rotatingGridTransform>(kGridspin); }},
+    {"meshtilt", &kMeshtilt, &turnedGridScene,
+     [] { return sumOfPoints<tiltingGridTransform>(kMeshtilt); },
+     [] { return pointsOf<tiltingGridTransform>(kMeshtilt); }},
+    {"wavetilt", &kWavetilt, &turnedGridScene,
+     [] { return sumOfPoints<waveGridTransform>(kWavetilt); },
+     [] { return pointsOf<waveGridTransform>(kWavetilt); }},
+};
+
+const GridProgram* gridProgramNamed(std::string_view name) {
+    for (const GridProgram& program : kGridPrograms)
+        if (program.name == name) return &program;
+    return nullptr;
+}
+
+// A program's window, the size the layer gives a client area of the
+// table's size in its default frame.
+struct Outer {
+    int width;
+    int height;
+};
+Outer outerOf(const exercises::Exercise& exercise) {
+    return {exercise.clientWidth + 16, exercise.clientHeight + 39};
+}
 
 void pointsAlone(benchmark::State& state, const GridProgram& program) {
     int frame = 0;
@@ -174,9 +197,9 @@ HBRUSH white() {
     return (HBRUSH)GetStockObject(WHITE_BRUSH);
 }
 
-void wholePaint(benchmark::State& state, const GridProgram& program) {
+void wholePaint(benchmark::State& state, const GridProgram& program, Outer outer) {
     useGridConstants(*program.constants);
-    paintRepeatedly(state, *program.scene, 800, white(), 600, setGridAngle);
+    paintRepeatedly(state, *program.scene, outer.width, white(), outer.height, setGridAngle);
     const int n = program.constants->gridSize;
     state.SetItemsProcessed(state.iterations() * 2 * n * (n + 1));
 }
@@ -195,13 +218,13 @@ void replayDrawStep() {
 
 const SceneActions replayScene = {nullptr, nullptr, nullptr, nullptr, replayDrawStep, nullptr};
 
-void drawingAlone(benchmark::State& state, const GridProgram& program) {
+void drawingAlone(benchmark::State& state, const GridProgram& program, Outer outer) {
     replayFrames.clear();
     for (int k = 0; k < kAngles; ++k) {
         prepareGrid(*program.constants, k);
         replayFrames.push_back(program.devicePoints());
     }
-    paintRepeatedly(state, replayScene, 800, white(), 600,
+    paintRepeatedly(state, replayScene, outer.width, white(), outer.height,
                     [](int index) { replayed = &replayFrames[index]; });
     const int n = program.constants->gridSize;
     state.SetItemsProcessed(state.iterations() * 2 * n * (n + 1));
@@ -261,10 +284,10 @@ FloorFrame floorFrame(const raster::Canvas& canvas, raster::Pixel background) {
 
 // The background is what the first frame leaves in its top left corner.
 template <typename BeforeFrame>
-FloorFrames floorFrames(const SceneActions& scene, int outerWidth, HBRUSH background,
+FloorFrames floorFrames(const SceneActions& scene, Outer outer, HBRUSH background,
                         BeforeFrame beforeFrame) {
     FloorFrames floor;
-    BenchWindow window(scene, outerWidth, 600, background);
+    BenchWindow window(scene, outer.width, outer.height, background);
     for (int k = 0; k < kAngles; ++k) {
         beforeFrame(k);
         window.paint();
@@ -295,13 +318,13 @@ void floorOf(benchmark::State& state, const FloorFrames& floor) {
     state.counters["lit"] = static_cast<double>(lit);
 }
 
-void gridFloor(benchmark::State& state, const GridProgram& program) {
+void gridFloor(benchmark::State& state, const GridProgram& program, Outer outer) {
     useGridConstants(*program.constants);
-    floorOf(state, floorFrames(*program.scene, 800, white(), setGridAngle));
+    floorOf(state, floorFrames(*program.scene, outer, white(), setGridAngle));
 }
 
 // The clover: the turn, the projection, the path's fill and its 3-pixel
-// rim on a 584 x 561 client area.
+// rim.
 // A brush of its own for each window class: unregistering the class
 // deletes its brush, as the platform does.
 HBRUSH cloverBackground() {
@@ -311,12 +334,13 @@ HBRUSH cloverBackground() {
 // The clover turns itself by a step on every paint.
 void setCloverFrame(int) {}
 
-void cloverPaint(benchmark::State& state) {
-    paintRepeatedly(state, cloverScene, 600, cloverBackground(), 600, setCloverFrame);
+void cloverPaint(benchmark::State& state, Outer outer) {
+    paintRepeatedly(state, cloverScene, outer.width, cloverBackground(), outer.height,
+                    setCloverFrame);
 }
 
-void cloverFloor(benchmark::State& state) {
-    floorOf(state, floorFrames(cloverScene, 600, cloverBackground(), setCloverFrame));
+void cloverFloor(benchmark::State& state, Outer outer) {
+    floorOf(state, floorFrames(cloverScene, outer, cloverBackground(), setCloverFrame));
 }
 
 // A gridspin frame on a 3840 x 2160 client area: the grid is the same 400
@@ -382,31 +406,53 @@ void fingerprintFloor(benchmark::State& state) {
     });
 }
 
-BENCHMARK_CAPTURE(pointsAlone, gridspin, kGridspinProgram);
-BENCHMARK_CAPTURE(drawingAlone, gridspin, kGridspinProgram);
-BENCHMARK_CAPTURE(wholePaint, gridspin, kGridspinProgram);
-BENCHMARK_CAPTURE(gridFloor, gridspin, kGridspinProgram);
-BENCHMARK_CAPTURE(pointsAlone, meshtilt, kMeshtiltProgram);
-BENCHMARK_CAPTURE(drawingAlone, meshtilt, kMeshtiltProgram);
-BENCHMARK_CAPTURE(wholePaint, meshtilt, kMeshtiltProgram);
-BENCHMARK_CAPTURE(gridFloor, meshtilt, kMeshtiltProgram);
-BENCHMARK_CAPTURE(pointsAlone, wavetilt, kWavetiltProgram);
-BENCHMARK_CAPTURE(drawingAlone, wavetilt, kWavetiltProgram);
-BENCHMARK_CAPTURE(wholePaint, wavetilt, kWavetiltProgram);
-BENCHMARK_CAPTURE(gridFloor, wavetilt, kWavetiltProgram);
-BENCHMARK(cloverPaint);
-BENCHMARK(cloverFloor);
-BENCHMARK(wholePaintLarge);
-BENCHMARK(sweepScaling)->Arg(15)->Arg(50)->Arg(100)->Arg(200);
-BENCHMARK(wholeFill)->Args({1, 1})->Args({784, 561})->Args({1920, 1049})->Args({3840, 2160});
-BENCHMARK(fingerprint);
-BENCHMARK(fingerprintFloor);
+// The programs' benchmarks, in the table's order, the grids first (as
+// NAME/PROGRAM), then the rest, registered in the order they run.
+void registerBenchmarks() {
+    const auto named = [](std::string_view what, std::string_view program) {
+        return std::string(what) + "/" + std::string(program);
+    };
+    for (const exercises::Exercise& exercise : exercises::kExercises) {
+        const GridProgram* program = gridProgramNamed(exercise.name);
+        if (exercise.scene != "grid" || !program) continue;
+        const Outer outer = outerOf(exercise);
+        benchmark::RegisterBenchmark(named("pointsAlone", exercise.name).c_str(), pointsAlone,
+                                     *program);
+        benchmark::RegisterBenchmark(named("drawingAlone", exercise.name).c_str(), drawingAlone,
+                                     *program, outer);
+        benchmark::RegisterBenchmark(named("wholePaint", exercise.name).c_str(), wholePaint,
+                                     *program, outer);
+        benchmark::RegisterBenchmark(named("gridFloor", exercise.name).c_str(), gridFloor, *program,
+                                     outer);
+    }
+    for (const exercises::Exercise& exercise : exercises::kExercises) {
+        if (exercise.scene != "clover") continue;
+        benchmark::RegisterBenchmark(named("cloverPaint", exercise.name).c_str(), cloverPaint,
+                                     outerOf(exercise));
+        benchmark::RegisterBenchmark(named("cloverFloor", exercise.name).c_str(), cloverFloor,
+                                     outerOf(exercise));
+    }
+    benchmark::RegisterBenchmark("wholePaintLarge", wholePaintLarge);
+    benchmark::RegisterBenchmark("sweepScaling", sweepScaling)
+        ->Arg(15)
+        ->Arg(50)
+        ->Arg(100)
+        ->Arg(200);
+    benchmark::RegisterBenchmark("wholeFill", wholeFill)
+        ->Args({1, 1})
+        ->Args({784, 561})
+        ->Args({1920, 1049})
+        ->Args({3840, 2160});
+    benchmark::RegisterBenchmark("fingerprint", fingerprint);
+    benchmark::RegisterBenchmark("fingerprintFloor", fingerprintFloor);
+}
 
 void printRatios(const bench::RatioReporter& report) {
     std::vector<std::string> paint;
     std::vector<std::string> drawing;
-    for (const char* program : {"gridspin", "meshtilt", "wavetilt"}) {
-        const std::string p = program;
+    for (const exercises::Exercise& exercise : exercises::kExercises) {
+        if (exercise.scene != "grid" || !gridProgramNamed(exercise.name)) continue;
+        const std::string p(exercise.name);
         paint.push_back(bench::RatioReporter::line(
             p, report.time("wholePaint/" + p), report.sum({"gridFloor/" + p, "pointsAlone/" + p})));
         drawing.push_back(
@@ -414,7 +460,12 @@ void printRatios(const bench::RatioReporter& report) {
         drawing.push_back(
             report.ratio(p + ", points / whole paint", "pointsAlone/" + p, "wholePaint/" + p));
     }
-    paint.push_back(report.ratio("cloverspin (paint / floor)", "cloverPaint", "cloverFloor"));
+    for (const exercises::Exercise& exercise : exercises::kExercises) {
+        if (exercise.scene != "clover") continue;
+        const std::string p(exercise.name);
+        paint.push_back(
+            report.ratio(p + " (paint / floor)", "cloverPaint/" + p, "cloverFloor/" + p));
+    }
     bench::RatioReporter::section(
         "A whole paint against its floor plus its points (how many times as long it takes):",
         paint);
@@ -434,6 +485,7 @@ void printRatios(const bench::RatioReporter& report) {
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    registerBenchmarks();
     bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     printRatios(reporter);

@@ -143,7 +143,7 @@ const gzipped = (file) => zlib.gzipSync(fs.readFileSync(file), { level: 9 }).len
     for (const program of h.programs) {
       const binary = path.join(h.builds.native, 'programs', program);
       const native = perTick(binary, []);
-      const window = nativeRealTime(binary, program === 'cloverspin' ? 20 : 10);
+      const window = nativeRealTime(binary, 1000 / Number(h.exercise(program).timer_ms));
       const node = perTick(process.execPath, [path.join(h.builds.web, 'node', `${program}.js`)]);
       const page = await pageTick(browser, site, program);
       const load = await pageLoad(browser, site, program);

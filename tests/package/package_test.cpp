@@ -10,16 +10,17 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "exercises.h"
 #include "gif_image.h"
 #include "png_image.h"
 #include "program_run.h"
-#include "programs_table.h"
 #include "test_dir.h"
 
 namespace {
@@ -56,20 +57,14 @@ bool onPath(const std::string& tool) {
     return runCommand({"sh", "-c", "command -v " + tool}).exitCode == 0;
 }
 
-// Each program's name and comment as a menu shows them: the comment ends
-// with the window's caption, in UTF-8.
+// Each program's name and comment as a menu shows them, from the exercises'
+// table: the comment ends with the window's caption, in UTF-8.
 const std::map<std::string, std::pair<std::string, std::string>> kEntries = [] {
-    const std::map<std::string, std::pair<std::string, std::string>> described = {
-        {"gridspin", {"Turning grid", "A flat grid turning in the plane of the screen"}},
-        {"meshtilt", {"Tilting grid", "A 3D grid tilting about the horizontal axis"}},
-        {"wavetilt", {"Tilting wave", "A rippled 3D surface tilting about the horizontal axis"}},
-        {"cloverspin", {"Turning clover", "A filled Bezier clover turning on every repaint"}},
-    };
     std::map<std::string, std::pair<std::string, std::string>> entries;
-    for (const testing_support::ProgramFacts& program : testing_support::kPrograms) {
-        const auto& [title, summary] = described.at(program.name);
-        entries[program.name] = {title, summary + " (window: " + program.caption + ")"};
-    }
+    for (const exercises::Exercise& exercise : exercises::kExercises)
+        entries[std::string(exercise.name)] = {
+            std::string(exercise.title),
+            std::string(exercise.summary) + " (window: " + std::string(exercise.caption) + ")"};
     return entries;
 }();
 const int kIconSizes[] = {48, 64, 128, 256};
@@ -137,7 +132,9 @@ TEST_F(Installing, CmakeInstallPutsProgramsEntriesAndIconsInThePrefix) {
     // The programs, their entries, icons and manual pages, the copyright
     // file, and the SDK for students' programs: two headers, three
     // libraries, the pkg-config and CMake package files and the checker.
-    EXPECT_EQ(files, 4 + 4 + 4 * 4 + 4 + 1 + 2 + 3 + 2 + 1);
+    const int programs = static_cast<int>(kEntries.size());
+    const int iconSizes = static_cast<int>(std::size(kIconSizes));
+    EXPECT_EQ(files, programs + programs + programs * iconSizes + programs + 1 + 2 + 3 + 2 + 1);
 }
 
 // Each manual page renders without a warning and names every setting and
@@ -165,7 +162,17 @@ TEST_F(Installing, TheManualPagesAndTheCopyrightFileComeWithThePrograms) {
         const Command text = runCommand({"env", "MANWIDTH=80", "man", "-l", page.string()});
         std::string title = entryText.second.first;
         title[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(title[0])));
-        EXPECT_NE(text.output.find(program + " - " + title), std::string::npos) << text.output;
+        // man fills and justifies its lines, so the words of the name line
+        // may stand farther apart or on the next line.
+        std::string words;
+        for (const char c : text.output) {
+            const bool space = std::isspace(static_cast<unsigned char>(c));
+            if (!space)
+                words += c;
+            else if (!words.empty() && words.back() != ' ')
+                words += ' ';
+        }
+        EXPECT_NE(words.find(program + " - " + title), std::string::npos) << text.output;
         for (const char* setting : settings)
             EXPECT_NE(text.output.find(setting), std::string::npos) << setting;
         for (const char* step : steps) EXPECT_NE(text.output.find(step), std::string::npos) << step;

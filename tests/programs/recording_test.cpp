@@ -13,10 +13,10 @@
 #include <sstream>
 #include <thread>
 
+#include "exercises.h"
 #include "gif_image.h"
 #include "png_image.h"
 #include "program_run.h"
-#include "programs_table.h"
 #include "test_dir.h"
 
 namespace {
@@ -56,9 +56,10 @@ TEST_F(Recording, EveryFrameIsThePictureCapturedWithItsTime) {
         int height;
         int delay;  // hundredths of a second: the program's timer interval
     };
-    for (const testing_support::ProgramFacts& program : testing_support::kPrograms) {
-        const Case c = {program.name, program.clientWidth, program.clientHeight,
-                        program.timerMs / 10};
+    for (const exercises::Exercise& exercise : exercises::kExercises) {
+        const std::string name(exercise.name);
+        const Case c = {name.c_str(), exercise.clientWidth, exercise.clientHeight,
+                        exercise.timerMs / 10};
         SCOPED_TRACE(c.program);
         const fs::path runDir = dir / c.program;
         fs::create_directories(runDir);
@@ -200,9 +201,9 @@ TEST_F(Recording, AKilledRunLeavesNoHalfRecording) {
 // The README's pictures are what the programs draw now: each is, frame for
 // frame, the ten seconds the `pictures` target records.
 TEST_F(Recording, TheReadmePicturesAreCurrent) {
-    for (const testing_support::ProgramFacts& facts : testing_support::kPrograms) {
-        const char* program = facts.name;
-        const int ticks = 10'000 / facts.timerMs;
+    for (const exercises::Exercise& exercise : exercises::kExercises) {
+        const std::string program(exercise.name);
+        const int ticks = exercise.ticks10s;
         SCOPED_TRACE(program);
         const fs::path fresh = dir / (std::string(program) + ".gif");
         const ProgramRun result = runProgram(program,

@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "exercises.h"
 #include "gif_image.h"
 #include "program_run.h"
 #include "test_dir.h"
@@ -263,9 +264,13 @@ class RunScript : public ::testing::Test {
     std::vector<std::string> asUser;
 };
 
-const char kUsage[] =
-    "usage: ./run [--record FILE.gif] PROGRAM   (PROGRAM: one of gridspin meshtilt wavetilt "
-    "cloverspin)\n";
+// The usage line names the exercises' table's programs, in its order.
+const std::string kUsage = [] {
+    std::string names;
+    for (const exercises::Exercise& exercise : exercises::kExercises)
+        names += (names.empty() ? "" : " ") + std::string(exercise.name);
+    return "usage: ./run [--record FILE.gif] PROGRAM   (PROGRAM: one of " + names + ")\n";
+}();
 
 // On a machine without the build's packages: a user who is not root is
 // told the lines that install them and nothing else happens; root gets
@@ -377,8 +382,9 @@ TEST_F(RunScript, TheProgramRunsFromTheUsersFolder) {
 TEST_F(RunScript, TheFirstRunBuildsEveryProgram) {
     const ScriptRun result = run({"gridspin"});
     ASSERT_EQ(result.exitCode, 0) << result.errors;
-    for (const char* program : {"gridspin", "meshtilt", "wavetilt", "cloverspin"})
-        EXPECT_TRUE(fs::exists(clone / "build" / "release" / "programs" / program)) << program;
+    for (const exercises::Exercise& exercise : exercises::kExercises)
+        EXPECT_TRUE(fs::exists(clone / "build" / "release" / "programs" / exercise.name))
+            << exercise.name;
 }
 
 // Window or headless is decided by whether a display answers, and one

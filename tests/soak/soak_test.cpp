@@ -24,24 +24,20 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "clover.h"
 #include "core/handles.h"
+#include "exercises.h"
 #include "forwarding_backend.h"
 #include "gdi32/gdi_objects.h"
 #include "grid.h"
 #include "headless/headless_backend.h"
 #include "process/context.h"
 #include "session/session.h"
+#include "soaked_programs.h"
 #include "user32/desktop.h"
-
-// The programs' own entry points, renamed when they are built into the test.
-extern "C" {
-int WINAPI gridspinWinMain(HINSTANCE, HINSTANCE, LPSTR, int);
-int WINAPI meshtiltWinMain(HINSTANCE, HINSTANCE, LPSTR, int);
-int WINAPI wavetiltWinMain(HINSTANCE, HINSTANCE, LPSTR, int);
-int WINAPI cloverspinWinMain(HINSTANCE, HINSTANCE, LPSTR, int);
-}
 
 namespace {
 
@@ -69,6 +65,32 @@ struct SoakedProgram {
 
 void PrintTo(const SoakedProgram& program, std::ostream* out) {
     *out << program.name;
+}
+
+// Each program's run in the optimised build's suite, sized to take a couple
+// of seconds there; a program not named here runs as many frames as the
+// slowest of these.
+long suiteFrames(std::string_view program) {
+    const struct {
+        std::string_view program;
+        long frames;
+    } sized[] = {
+        {"gridspin", 6000}, {"meshtilt", 20000}, {"wavetilt", 4000}, {"cloverspin", 12000}};
+    for (const auto& [name, frames] : sized)
+        if (name == program) return frames;
+    return 4000;
+}
+
+// Every program the soak test is built with, with its run and the drawing
+// objects its scene keeps alive.
+std::vector<SoakedProgram> soakedPrograms() {
+    std::vector<SoakedProgram> programs;
+    for (const SoakEntry& entry : kSoakEntries) {
+        const exercises::Exercise* exercise = exercises::exerciseNamed(entry.name);
+        const bool clover = exercise && exercise->scene == "clover";
+        programs.push_back({entry.name, entry.winMain, suiteFrames(entry.name), clover ? 3u : 0u});
+    }
+    return programs;
 }
 
 // What a fresh process starts the scenes from. The grids' angle and the
@@ -212,12 +234,7 @@ TEST_P(Soak, ObjectsAndMemoryStayFlat) {
         << "at frame " << record.highest.frame;
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, Soak,
-                         ::testing::Values(SoakedProgram{"gridspin", gridspinWinMain, 6000, 0},
-                                           SoakedProgram{"meshtilt", meshtiltWinMain, 20000, 0},
-                                           SoakedProgram{"wavetilt", wavetiltWinMain, 4000, 0},
-                                           SoakedProgram{"cloverspin", cloverspinWinMain, 12000,
-                                                         3}),
+INSTANTIATE_TEST_SUITE_P(Programs, Soak, ::testing::ValuesIn(soakedPrograms()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

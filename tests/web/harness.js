@@ -25,7 +25,18 @@ for (const program of ['gridspin', 'cloverspin']) {
     throw new Error(`${binary} is missing: build the native release build first (cmake --build --preset release)`);
 }
 
-const programs = ['gridspin', 'meshtilt', 'wavetilt', 'cloverspin'];
+// The exercises' table (programs/exercises.tsv): each row an object keyed by
+// the columns' names, which its first line that is not a comment gives.
+function readExercises(file) {
+  const rows = fs.readFileSync(file, 'utf8').split('\n')
+    .filter((line) => line !== '' && !line.startsWith('#'))
+    .map((line) => line.split('\t'));
+  const [columns, ...fields] = rows;
+  return fields.map((row) => Object.fromEntries(columns.map((column, i) => [column, row[i]])));
+}
+const exercises = readExercises(path.join(checkout, 'programs', 'exercises.tsv'));
+const programs = exercises.map((exercise) => exercise.name);
+const exercise = (program) => exercises.find((row) => row.name === program);
 
 // A folder of its own for a test's files, removed when the process ends.
 function scratchFolder() {
@@ -141,5 +152,5 @@ function nativeCaption(program) {
   return new TextDecoder('windows-1250').decode(bytes);
 }
 
-module.exports = { builds, programs, scratchFolder, serve, launch, openProgram, waitForExit,
+module.exports = { builds, programs, exercise, scratchFolder, serve, launch, openProgram, waitForExit,
   readCanvas, runWith, runNative, frameOf, nativeFrame, nativeCaption };

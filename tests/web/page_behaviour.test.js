@@ -34,7 +34,8 @@ const timerTicks = (lines) => lines.filter((line) => /^WndProc\(0x100001, WM_TIM
 describe('the page of a program', () => {
   // Each tick of these programs is one paint and one present: the rate of
   // presents is the rate of ticks.
-  for (const [program, perSecond] of [['gridspin', 10], ['wavetilt', 10], ['cloverspin', 20]]) {
+  for (const program of ['gridspin', 'wavetilt', 'cloverspin']) {
+    const perSecond = 1000 / Number(h.exercise(program).timer_ms);
     it(`${program} ticks ${perSecond} times a second on the page's clock`, async () => {
       const { page } = await open(program, {});
       await running(page);

@@ -1,4 +1,4 @@
-// The Windows build of the four programs: what the executables are, and
+// The Windows build of the programs: what the executables are, and
 // how they run under Wine, an implementation of user32 and gdi32 written
 // apart from ours. Each case has an X server of its own (with evilwm, which
 // sends the close request) and a Wine prefix of its own.
@@ -14,8 +14,11 @@
 #include <algorithm>
 #include <cstdlib>
 #include <set>
+#include <string>
 #include <thread>
+#include <vector>
 
+#include "exercises.h"
 #include "pe_file.h"
 #include "program_run.h"
 #include "programs_table.h"
@@ -32,8 +35,8 @@ using wine_test::ProgramUnderWine;
 using wine_test::WinePrefix;
 
 struct WindowsProgram {
-    const char* program;
-    const char* caption;  // UTF-8
+    std::string program;
+    std::string caption;  // UTF-8
     bool exact;           // whether every pixel must equal a headless frame
 };
 
@@ -41,19 +44,22 @@ void PrintTo(const WindowsProgram& program, std::ostream* out) {
     *out << program.program;
 }
 
-const WindowsProgram kPrograms[] = {
-    {testing_support::kGridspin.name, testing_support::kGridspin.caption, true},
-    {testing_support::kMeshtilt.name, testing_support::kMeshtilt.caption, true},
-    {testing_support::kWavetilt.name, testing_support::kWavetilt.caption, true},
-    {testing_support::kCloverspin.name, testing_support::kCloverspin.caption, false},
-};
+// Every exercise; the grids are drawn with lines alone, which must come out
+// exactly as ours.
+const std::vector<WindowsProgram> kPrograms = [] {
+    std::vector<WindowsProgram> programs;
+    for (const exercises::Exercise& exercise : exercises::kExercises)
+        programs.push_back(
+            {std::string(exercise.name), std::string(exercise.caption), exercise.scene == "grid"});
+    return programs;
+}();
 
 std::string programName(const ::testing::TestParamInfo<WindowsProgram>& info) {
     return info.param.program;
 }
 
 std::filesystem::path executable(const WindowsProgram& program) {
-    return wine_test::windowsProgramsDir() / (std::string(program.program) + ".exe");
+    return wine_test::windowsProgramsDir() / (program.program + ".exe");
 }
 
 // ---------------------------------------------------------------------------
@@ -106,19 +112,19 @@ TEST_P(WindowsExecutable, IsA32BitGuiProgramThatNeedsOnlyTheSystemsDlls) {
     EXPECT_TRUE(wine_test::versionValue(pe->versionResource, "FileDescription").has_value());
 }
 
-// The download holds the four programs, README.txt and the licence, and
-// nothing else.
+// The download holds the programs, README.txt and the licence, and nothing
+// else.
 TEST(WindowsDownload, HoldsTheProgramsAReadmeAndTheLicence) {
     std::set<std::string> files;
     for (const auto& entry : std::filesystem::directory_iterator(wine_test::windowsProgramsDir()))
         files.insert(entry.path().filename().string());
-    const std::set<std::string> expected{"gridspin.exe",   "meshtilt.exe", "wavetilt.exe",
-                                         "cloverspin.exe", "README.txt",   "LICENSE.txt"};
+    std::set<std::string> expected{"README.txt", "LICENSE.txt"};
+    for (const WindowsProgram& program : kPrograms) expected.insert(program.program + ".exe");
     EXPECT_EQ(files, expected);
     const std::string readme =
         testing_support::fileContents(wine_test::windowsProgramsDir() / "README.txt");
     for (const WindowsProgram& program : kPrograms) {
-        EXPECT_NE(readme.find(std::string(program.program) + ".exe"), std::string::npos);
+        EXPECT_NE(readme.find(program.program + ".exe"), std::string::npos);
         EXPECT_NE(readme.find(program.caption), std::string::npos) << program.caption;
     }
     EXPECT_NE(testing_support::fileContents(wine_test::windowsProgramsDir() / "LICENSE.txt")
