@@ -382,8 +382,8 @@ void callSetWindowText(Model& m) {
     fuzz::Input& in = *m.in;
     const HWND window = pickWindow(m);
     const bool wide = in.flag();
-    const BOOL result = wide ? SetWindowTextW(window, in.flag() ? u"Siatka ą" : nullptr)
-                             : SetWindowTextA(window, in.flag() ? "Siatka ¹" : nullptr);
+    const BOOL result = wide ? SetWindowTextW(window, in.flag() ? u"Siatka \u0105" : nullptr)
+                             : SetWindowTextA(window, in.flag() ? "Siatka \xB9" : nullptr);
     if (m.fails(Operation::SetWindowTextA) || !m.liveWindow(window))
         check(result == FALSE, "SetWindowTextA made to fail or for an invalid window");
 }

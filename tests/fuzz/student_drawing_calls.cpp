@@ -348,13 +348,8 @@ void callBitBlt(Model& m) {
 void callText(Model& m) {
     fuzz::Input& in = *m.in;
     const HDC dc = pickDc(m);
-    static constexpr const char* kTexts[] = {
-        "", "angle",
-        "two
-        lines
-        ", "¹
-        ", nullptr};
-        const char* text = kTexts[in.below(5)];
+    static constexpr const char* kTexts[] = {"", "angle", "two\nlines", "\xB9\r\n", nullptr};
+    const char* text = kTexts[in.below(5)];
     const int length = text ? static_cast<int>(std::strlen(text)) : 0;
     const int count = in.flag() ? length : static_cast<int>(in.below(4)) - 2;
     const bool draw = in.flag();
