@@ -75,10 +75,16 @@ class Backend {
     virtual bool waitEvent(std::int64_t deadline, BackendEvent& event) = 0;
     // True when an event is waiting; never blocks and never moves the clock.
     virtual bool pollEvent(BackendEvent& event) = 0;
+    // The program spent `milliseconds` of its own time without waiting (a
+    // poll that found nothing): a virtual clock moves on by that much; a
+    // real one has moved by itself.
+    virtual void passTime(std::int64_t milliseconds) { static_cast<void>(milliseconds); }
 
     // The window: created hidden with its title (UTF-8) and client size.
     virtual bool createWindow(const std::string& title, ClientSize client) = 0;
     virtual void destroyWindow() = 0;
+    // The program changed the window's caption (UTF-8).
+    virtual void setTitle(const std::string& title) { static_cast<void>(title); }
     // The program changed the window's state (ShowWindow); the layer has
     // already applied it and needs no event back.
     virtual void setState(WindowState state, ClientSize client) = 0;

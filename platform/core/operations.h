@@ -49,7 +49,14 @@ namespace platform {
     X(CreateCompatibleDC) \
     X(CreateCompatibleBitmap) \
     X(DeleteDC) \
-    X(BitBlt)
+    X(BitBlt) \
+    X(SetRect) \
+    X(GetSystemMetrics) \
+    X(ValidateRect) \
+    X(SetWindowTextA) \
+    X(DrawTextA) \
+    X(SetViewportOrgEx) \
+    X(TextOutA)
 // clang-format on
 
 enum class Operation {

@@ -54,13 +54,27 @@ void setClip(DeviceContext& context, std::optional<RECT> clip) {
     context.canvasGeneration = 0;
 }
 
+void setOrigin(DeviceContext& context, POINT origin) {
+    context.origin = origin;
+    context.canvasGeneration = 0;
+}
+
 raster::Canvas freshCanvas(DeviceContext& context) {
     raster::Canvas canvas = context.target->canvas();
     if (context.clip)
         canvas = raster::subCanvas(canvas, context.clip->left, context.clip->top,
                                    context.clip->right, context.clip->bottom);
+    if (context.origin.x == 0 && context.origin.y == 0) {
+        context.canvas = canvas;
+        context.canvasGeneration = context.target->generation();
+        return canvas;
+    }
+    // The same pixels, each named by its logical point. The generation is
+    // left stale, which keeps LineTo's fast path (device points) away.
+    canvas.left -= context.origin.x;
+    canvas.top -= context.origin.y;
     context.canvas = canvas;
-    context.canvasGeneration = context.target->generation();
+    context.canvasGeneration = 0;
     return canvas;
 }
 
@@ -69,17 +83,19 @@ void fillRect(DeviceContext& context, const RECT& rect, const Brush& brush) {
     const raster::Pixel colour = raster::pixelFromColorref(brush.colour);
     const raster::Canvas canvas = drawingCanvas(context);
     Framebuffer& target = *context.target;
+    const POINT origin = context.origin;
     // The erase of a whole frame, the usual case.
-    if (canvas.left == 0 && canvas.top == 0 && canvas.width == target.width() &&
-        canvas.height == target.height() && rect.left <= 0 && rect.top <= 0 &&
-        rect.right >= target.width() && rect.bottom >= target.height()) {
+    if (origin.x == 0 && origin.y == 0 && canvas.left == 0 && canvas.top == 0 &&
+        canvas.width == target.width() && canvas.height == target.height() && rect.left <= 0 &&
+        rect.top <= 0 && rect.right >= target.width() && rect.bottom >= target.height()) {
         target.fillAll(colour);
         return;
     }
     raster::fillRect(canvas, rect.left, rect.top, rect.right, rect.bottom, colour);
-    target.noteFilled(std::max<int>(rect.left, canvas.left), std::max<int>(rect.top, canvas.top),
-                      std::min<int>(rect.right, canvas.right()),
-                      std::min<int>(rect.bottom, canvas.bottom()), colour);
+    target.noteFilled(std::max<int>(rect.left, canvas.left) + origin.x,
+                      std::max<int>(rect.top, canvas.top) + origin.y,
+                      std::min<int>(rect.right, canvas.right()) + origin.x,
+                      std::min<int>(rect.bottom, canvas.bottom()) + origin.y, colour);
 }
 
 }  // namespace platform::gdi
@@ -117,6 +133,18 @@ int WINAPI SetPolyFillMode(HDC hdc, int mode) {
     const int previous = context->fillMode;
     context->fillMode = mode;
     return call.result(previous);
+}
+
+BOOL WINAPI SetViewportOrgEx(HDC hdc, int x, int y, LPPOINT lppt) {
+    trace::Call call("SetViewportOrgEx");
+    call.handle(hdc).integer(x).integer(y).raw(lppt ? "&POINT" : "NULL");
+    gdi::DeviceContext* context = gdi::findDeviceContext(hdc);
+    const auto far = [](int v) { return v < -gdi::kMaxOrigin || v > gdi::kMaxOrigin; };
+    if (failing(Operation::SetViewportOrgEx) || !context || far(x) || far(y))
+        return call.result(FALSE);
+    if (lppt) *lppt = context->origin;
+    gdi::setOrigin(*context, POINT{x, y});
+    return call.result(TRUE);
 }
 
 int WINAPI GetPolyFillMode(HDC hdc) {

@@ -52,9 +52,10 @@ namespace {
     // Everything a pen of this width can light lies within half its width
     // of the segment's box.
     const std::int64_t reach = std::int64_t{pen.width} / 2 + 1;
-    context->target->noteDrawn(
-        std::int64_t{std::min(from.x, to.x)} - reach, std::int64_t{std::min(from.y, to.y)} - reach,
-        std::int64_t{std::max(from.x, to.x)} + reach, std::int64_t{std::max(from.y, to.y)} + reach);
+    gdi::noteDrawn(*context, std::int64_t{std::min(from.x, to.x)} - reach,
+                   std::int64_t{std::min(from.y, to.y)} - reach,
+                   std::int64_t{std::max(from.x, to.x)} + reach,
+                   std::int64_t{std::max(from.y, to.y)} + reach);
     return call.result(TRUE);
 }
 

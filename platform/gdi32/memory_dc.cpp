@@ -102,12 +102,14 @@ BOOL WINAPI BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, in
             raster::fillRect(to, static_cast<int>(left), static_cast<int>(top),
                              static_cast<int>(right), static_cast<int>(bottom),
                              rop == WHITENESS ? raster::Pixel{0xFFFFFF} : raster::Pixel{0});
-        target->target->noteDrawn(left, top, right, bottom);
+        gdi::noteDrawn(*target, left, top, right, bottom);
         return call.result(TRUE);
     }
     const raster::Canvas from = source->target->canvas();
-    const std::int64_t dx = std::int64_t{x1} - x;  // source = destination + d
-    const std::int64_t dy = std::int64_t{y1} - y;
+    // The source's pixels are in device points, the destination's logical:
+    // source = destination + d.
+    const std::int64_t dx = std::int64_t{x1} + source->origin.x - x;
+    const std::int64_t dy = std::int64_t{y1} + source->origin.y - y;
     left = std::max(left, from.left - dx);
     top = std::max(top, from.top - dy);
     right = std::min(right, from.right() - dx);
@@ -118,7 +120,7 @@ BOOL WINAPI BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, in
     // Rows go through a copy, so that a source overlapping its destination
     // is read before it is written.
     std::vector<raster::Pixel> line(static_cast<std::size_t>(right - left));
-    const bool bottomUp = source->target == target->target && dy < 0;
+    const bool bottomUp = source->target == target->target && dy < target->origin.y;
     for (std::int64_t i = 0; i < bottom - top; ++i) {
         const int row = static_cast<int>(bottomUp ? bottom - 1 - i : top + i);
         const raster::Pixel* in = from.row(static_cast<int>(row + dy)) + (left + dx);
@@ -127,6 +129,6 @@ BOOL WINAPI BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, in
             for (raster::Pixel& p : line) p = p == 0xFFFFFF ? 0xFFFFFF : 0;
         std::copy(line.begin(), line.end(), to.row(row) + left);
     }
-    target->target->noteDrawn(left, top, right, bottom);
+    gdi::noteDrawn(*target, left, top, right, bottom);
     return call.result(TRUE);
 }

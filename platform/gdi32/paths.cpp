@@ -56,7 +56,7 @@ void noteFiguresDrawn(DeviceContext& context, std::span<const raster::Contour> f
     for (const raster::Contour& figure : figures)
         for (const raster::PointD& p : figure.points) {
             if (!(std::abs(p.x) < kFar && std::abs(p.y) < kFar)) {
-                context.target->noteDrawn(INT_MIN, INT_MIN, INT_MAX, INT_MAX);
+                noteDrawn(context, INT_MIN, INT_MIN, INT_MAX, INT_MAX);
                 return;
             }
             left = std::min(left, p.x);
@@ -65,10 +65,10 @@ void noteFiguresDrawn(DeviceContext& context, std::span<const raster::Contour> f
             bottom = std::max(bottom, p.y);
         }
     if (left > right) return;
-    context.target->noteDrawn(static_cast<std::int64_t>(std::floor(left)) - reach,
-                              static_cast<std::int64_t>(std::floor(top)) - reach,
-                              static_cast<std::int64_t>(std::ceil(right)) + reach + 1,
-                              static_cast<std::int64_t>(std::ceil(bottom)) + reach + 1);
+    noteDrawn(context, static_cast<std::int64_t>(std::floor(left)) - reach,
+              static_cast<std::int64_t>(std::floor(top)) - reach,
+              static_cast<std::int64_t>(std::ceil(right)) + reach + 1,
+              static_cast<std::int64_t>(std::ceil(bottom)) + reach + 1);
 }
 
 std::string pointList(const POINT* points, DWORD count) {

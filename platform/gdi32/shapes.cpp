@@ -54,10 +54,10 @@ void strokeChain(DeviceContext& context, POINT from, const POINT* points, std::s
     for (std::size_t i = 0; i < count; ++i) {
         const POINT to = points[i];
         strokeSegment(canvas, pen, from, to);
-        context.target->noteDrawn(std::int64_t{std::min(from.x, to.x)} - reach,
-                                  std::int64_t{std::min(from.y, to.y)} - reach,
-                                  std::int64_t{std::max(from.x, to.x)} + reach,
-                                  std::int64_t{std::max(from.y, to.y)} + reach);
+        noteDrawn(context, std::int64_t{std::min(from.x, to.x)} - reach,
+                  std::int64_t{std::min(from.y, to.y)} - reach,
+                  std::int64_t{std::max(from.x, to.x)} + reach,
+                  std::int64_t{std::max(from.y, to.y)} + reach);
         from = to;
     }
 }
@@ -263,8 +263,8 @@ BOOL WINAPI Rectangle(HDC hdc, int left, int top, int right, int bottom) {
         gdi::strokeFigures(canvas, pen, std::span(&outline, 1));
     }
     const std::int64_t reach = gdi::penReach(pen);
-    context->target->noteDrawn(std::int64_t{box.left} - reach, std::int64_t{box.top} - reach,
-                               std::int64_t{box.right} + reach, std::int64_t{box.bottom} + reach);
+    gdi::noteDrawn(*context, std::int64_t{box.left} - reach, std::int64_t{box.top} - reach,
+                   std::int64_t{box.right} + reach, std::int64_t{box.bottom} + reach);
     return call.result(TRUE);
 }
 

@@ -8,4 +8,5 @@ layer_sources(gdi32
   memory_dc.cpp
   paths.cpp
   pen.cpp
-  shapes.cpp)
+  shapes.cpp
+  text_calls.cpp)

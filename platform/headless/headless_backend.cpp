@@ -39,6 +39,10 @@ class HeadlessBackend final : public Backend, public QueuedUserActions {
 
     bool pollEvent(BackendEvent& event) override { return takeQueued(event); }
 
+    void passTime(std::int64_t milliseconds) override {
+        if (virtualClock_ && milliseconds > 0) virtualNow_ += milliseconds;
+    }
+
     bool createWindow(const std::string&, ClientSize client) override {
         client_ = client;
         return true;

@@ -4,7 +4,8 @@
 // are the layer's), user actions from a script become events at once, and
 // message boxes go to standard error. With a virtual clock, waiting for a
 // deadline jumps the clock there, so thousands of timer ticks take no real
-// time; without one it sleeps on the real clock.
+// time, and a program's poll that finds nothing moves it on by the time
+// the layer gives a poll; without one it sleeps on the real clock.
 #pragma once
 
 #include <memory>

@@ -110,6 +110,12 @@ class Sdl2Backend final : public Backend, public UserActions {
         if (window_ && video_->driver() == Driver::X11) setX11Icon(window_->handle(), sizes);
     }
 
+    void setTitle(const std::string& title) override {
+        if (!window_) return;
+        SDL_SetWindowTitle(window_->handle(), title.c_str());
+        if (video_->driver() == Driver::X11) setX11Title(window_->handle(), title);
+    }
+
     void destroyWindow() override {
         // The presenter lets go of the window's images before the window
         // goes.

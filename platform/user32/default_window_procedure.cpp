@@ -9,7 +9,10 @@
 //   WM_ERASEBKGND     fills the update region with the class brush, and
 //                     returns nonzero when there is one
 //   WM_PAINT          validates the update region
+//   WM_SETTEXT        makes the text (NULL: none) the caption, shown by the
+//                     backend's window, and returns TRUE
 // Everything else returns 0.
+#include "core/text.h"
 #include "core/trace.h"
 #include "gdi32/device_context.h"
 #include "gdi32/gdi_objects.h"
@@ -53,13 +56,24 @@ LRESULT defaultHandling(Window& window, UINT Msg, WPARAM wParam, LPARAM lParam) 
             const gdi::Brush* brush = gdi::findBrushOrColour(window.background);
             if (!context || !brush) return 0;
             // Inside a paint the context is clipped to the update region
-            // already; an erase sent from elsewhere covers the client area.
-            gdi::fillRect(*context, RECT{0, 0, window.client.width, window.client.height}, *brush);
+            // already; an erase sent from elsewhere covers the client area,
+            // wherever the viewport origin has moved the logical points.
+            const POINT o = context->origin;
+            gdi::fillRect(*context,
+                          RECT{-o.x, -o.y, window.client.width - o.x, window.client.height - o.y},
+                          *brush);
             return 1;
         }
         case WM_PAINT:
             window.update = UpdateRegion{};
             return 0;
+        case WM_SETTEXT: {
+            const char* text = reinterpret_cast<const char*>(lParam);
+            window.caption = text ? text : "";
+            if (window.ownsBackendWindow)
+                desktop().backend->setTitle(utf8FromCp1250(window.caption));
+            return TRUE;
+        }
         default:
             return 0;
     }

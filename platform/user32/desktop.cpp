@@ -46,6 +46,8 @@ const char* recordOfLParam(UINT message) {
             return "&CREATESTRUCT";
         case WM_NCCALCSIZE:
             return "&RECT";
+        case WM_SETTEXT:
+            return "&TEXT";
         default:
             return nullptr;
     }

@@ -11,6 +11,12 @@
 // no longer than the window system was given to carry out the current
 // step.
 //
+// PeekMessageA hands out what GetMessageA would, without waiting. One that
+// finds nothing counts as a millisecond of the program's time
+// (kIdlePoll): on a virtual clock, where only waiting moved time on, a
+// loop that polls and reads GetTickCount then sees time pass as it polls,
+// the same for every run, and its timers come due.
+//
 // A window filter hands out only that window's messages (and the quit
 // message); (HWND)-1 only messages posted to no window. Message-range
 // filters are accepted and ignored.
@@ -25,6 +31,8 @@
 namespace platform {
 
 namespace {
+
+constexpr std::int64_t kIdlePoll = 1;
 
 // Which windows' messages a GetMessageA call takes.
 struct WindowFilter {
@@ -170,6 +178,7 @@ bool peekMessage(MSG& msg, WindowFilter filter, bool remove) {
     const std::int64_t deadline =
         std::min(pace.timers ? backendTimeAt(nextTimerDue()) : INT64_MAX, pace.waitLimit);
     if (deadline == INT64_MAX && pace.askWhenIdle && state.pace) state.pace(true);
+    state.backend->passTime(kIdlePoll);
     return false;
 }
 

@@ -1,16 +1,18 @@
-// Invalidation and the paint bracket.
+// Invalidation, validation and the paint bracket.
 //
 // The update region is kept as one rectangle, the union of what was
-// invalidated. A window whose update region is not empty gets WM_PAINT
-// while it is visible and not minimised; one with an empty client area
-// still gets it when invalidated. BeginPaint erases through WM_ERASEBKGND
-// when the region was marked for erasing and empties the region; EndPaint
-// sends the client area out (frame_output.h): the present, with the part
-// of it that has changed since the last present, the capture and the
-// recording. What is drawn between the two reaches only the region that
-// was invalid.
+// invalidated. ValidateRect takes a rectangle out of it where what is left
+// is a rectangle still (one that covers it whole, or a whole side of it),
+// and otherwise leaves it as it was: the region stays a rectangle, and
+// never loses a part that still needs painting. A window whose update region is not empty gets
+// WM_PAINT while it is visible and not minimised; one with an empty client area still gets it when
+// invalidated. BeginPaint erases through WM_ERASEBKGND when the region was marked for erasing and
+// empties the region; EndPaint sends the client area out (frame_output.h): the present, with the
+// part of it that has changed since the last present, the capture and the recording. What is drawn
+// between the two reaches only the region that was invalid.
 #include <algorithm>
 #include <cstdio>
+#include <string>
 
 #include "core/failures.h"
 #include "core/trace.h"
@@ -23,19 +25,38 @@
 
 using namespace platform;
 
+namespace {
+
+std::string rectText(const RECT* rect) {
+    if (!rect) return "NULL";
+    char text[64];
+    std::snprintf(text, sizeof text, "{%d, %d, %d, %d}", static_cast<int>(rect->left),
+                  static_cast<int>(rect->top), static_cast<int>(rect->right),
+                  static_cast<int>(rect->bottom));
+    return text;
+}
+
+// What is left of the update rectangle `update` once `valid` is taken out
+// of it, as a rectangle that holds all of it.
+RECT withoutValid(RECT update, const RECT& valid) {
+    const bool acrossX = valid.left <= update.left && valid.right >= update.right;
+    const bool acrossY = valid.top <= update.top && valid.bottom >= update.bottom;
+    if (acrossX && valid.top <= update.top && valid.bottom > update.top)
+        update.top = std::min(valid.bottom, update.bottom);
+    else if (acrossX && valid.bottom >= update.bottom && valid.top < update.bottom)
+        update.bottom = std::max(valid.top, update.top);
+    else if (acrossY && valid.left <= update.left && valid.right > update.left)
+        update.left = std::min(valid.right, update.right);
+    else if (acrossY && valid.right >= update.right && valid.left < update.right)
+        update.right = std::max(valid.left, update.left);
+    return update;
+}
+
+}  // namespace
+
 BOOL WINAPI InvalidateRect(HWND hWnd, const RECT* lpRect, BOOL bErase) {
     trace::Call call("InvalidateRect");
-    call.handle(hWnd);
-    if (lpRect) {
-        char text[64];
-        std::snprintf(text, sizeof text, "{%d, %d, %d, %d}", static_cast<int>(lpRect->left),
-                      static_cast<int>(lpRect->top), static_cast<int>(lpRect->right),
-                      static_cast<int>(lpRect->bottom));
-        call.raw(text);
-    } else {
-        call.raw("NULL");
-    }
-    call.integer(bErase);
+    call.handle(hWnd).raw(rectText(lpRect)).integer(bErase);
     Window* window = findWindow(hWnd);
     if (failing(Operation::InvalidateRect) || !window) return call.result(FALSE);
     if (!lpRect) {
@@ -57,6 +78,24 @@ BOOL WINAPI InvalidateRect(HWND hWnd, const RECT* lpRect, BOOL bErase) {
     }
     update.invalid = true;
     update.erase = update.erase || bErase;
+    return call.result(TRUE);
+}
+
+BOOL WINAPI ValidateRect(HWND hWnd, const RECT* lpRect) {
+    trace::Call call("ValidateRect");
+    call.handle(hWnd).raw(rectText(lpRect));
+    Window* window = findWindow(hWnd);
+    if (failing(Operation::ValidateRect) || !window) return call.result(FALSE);
+    UpdateRegion& update = window->update;
+    // An empty client area's region is empty already and goes only whole.
+    const bool empty =
+        update.rect.left >= update.rect.right || update.rect.top >= update.rect.bottom;
+    if (!update.invalid || (lpRect && empty)) return call.result(TRUE);
+    const RECT left = lpRect ? withoutValid(update.rect, *lpRect) : RECT{};
+    if (left.left >= left.right || left.top >= left.bottom)
+        update = UpdateRegion{};
+    else
+        update.rect = left;
     return call.result(TRUE);
 }
 

@@ -10,6 +10,8 @@ layer_sources(user32
   message_box.cpp
   message_queue.cpp
   paint.cpp
+  rectangles.cpp
+  system_metrics.cpp
   timers.cpp
   user_clock.cpp
   wide_forms.cpp

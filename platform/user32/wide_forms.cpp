@@ -1,4 +1,4 @@
-// RegisterClassExA, and the W forms of user32's calls. A W form converts
+// RegisterClassExA, and the W forms of user32's calls (and of TextOutA). A W form converts
 // its texts from the platform's 2-byte characters to Windows-1250 (a
 // character that has no byte there becomes '?') and calls the A form,
 // which does the work and writes the trace line: a program built with
@@ -140,4 +140,36 @@ LRESULT WINAPI SendMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
 
 LRESULT WINAPI DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcA(hWnd, Msg, wParam, lParam);
+}
+
+BOOL WINAPI SetWindowTextW(HWND hWnd, LPCWSTR lpString) {
+    std::string text;
+    return SetWindowTextA(hWnd, lpString ? narrowed(lpString, text) : nullptr);
+}
+
+// A counted text (-1: up to its null character) as the A forms take it, one
+// byte a character; null when there is none to read.
+namespace {
+
+LPCSTR narrowedCounted(LPCWSTR text, int count, std::string& storage) {
+    if (!text || count < -1) return nullptr;
+    const std::u16string whole =
+        count == -1 ? std::u16string(text) : std::u16string(text, static_cast<std::size_t>(count));
+    storage = cp1250FromUtf16(whole.c_str());
+    return storage.c_str();
+}
+
+}  // namespace
+
+int WINAPI DrawTextW(HDC hdc, LPCWSTR lpchText, int cchText, LPRECT lprc, UINT format) {
+    std::string text;
+    LPCSTR narrow = narrowedCounted(lpchText, cchText, text);
+    return DrawTextA(hdc, narrow, narrow ? static_cast<int>(text.size()) : cchText, lprc, format);
+}
+
+BOOL WINAPI TextOutW(HDC hdc, int x, int y, LPCWSTR lpString, int c) {
+    std::string text;
+    // TextOutA takes no -1 for a text up to its null character.
+    LPCSTR narrow = c < 0 ? nullptr : narrowedCounted(lpString, c, text);
+    return TextOutA(hdc, x, y, narrow, narrow ? static_cast<int>(text.size()) : c);
 }

@@ -1,5 +1,6 @@
 // Windows: creation with the platform's creation messages, showing in the
-// four states, destruction, and the calls into window procedures.
+// four states, destruction, the caption, and the calls into window
+// procedures.
 
 #include <algorithm>
 #include <cstring>
@@ -212,4 +213,15 @@ BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow) {
     }
     if (window->ownsBackendWindow) backend.setState(target, window->client);
     return call.result(wasVisible);
+}
+
+// The caption goes to the window procedure as WM_SETTEXT, which
+// DefWindowProcA stores and hands to the backend's window.
+BOOL WINAPI SetWindowTextA(HWND hWnd, LPCSTR lpString) {
+    trace::Call call("SetWindowTextA");
+    call.handle(hWnd).text(lpString);
+    Window* window = findWindow(hWnd);
+    if (failing(Operation::SetWindowTextA) || !window) return call.result(FALSE);
+    const LRESULT set = sendMessage(*window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(lpString));
+    return call.result(set ? TRUE : FALSE);
 }

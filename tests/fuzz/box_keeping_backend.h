@@ -28,6 +28,7 @@ class BoxKeepingBackend final : public platform::Backend {
         return headless_->waitEvent(deadline, event);
     }
     bool pollEvent(platform::BackendEvent& event) override { return headless_->pollEvent(event); }
+    void passTime(std::int64_t milliseconds) override { headless_->passTime(milliseconds); }
     bool createWindow(const std::string& title, platform::ClientSize client) override {
         return headless_->createWindow(title, client);
     }

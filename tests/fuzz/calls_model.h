@@ -58,6 +58,7 @@ struct DcModel {
     HGDIOBJ brush;
     POINT position{0, 0};
     int fillMode = ALTERNATE;
+    POINT origin{0, 0};
     enum class Path { Empty, Building, Ready } path = Path::Empty;
     // While a path is being built: how many points the figure being built
     // has, 0 when there is none (or the last one is closed), which decides

@@ -13,6 +13,7 @@
 #include "student_calls.h"
 
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <optional>
 
@@ -86,6 +87,8 @@ void callPeekMessage(Model& m) {
             }
     const int quitCode = state.quitCode;
     const platform::UserClock clock = state.clock;
+    const std::int64_t timeBefore = state.backend->now();
+    const int nested = m.nestedActions;
 
     MSG msg{};
     msg.message = 0xFFFF;
@@ -115,6 +118,11 @@ void callPeekMessage(Model& m) {
         check(!clock.paused || clock.stepAllowed,
               "PeekMessageA handed out a timer message while the clock was paused");
     }
+    // A poll that finds nothing is a millisecond on the virtual clock; one
+    // that finds something takes no time.
+    if (m.nestedActions == nested)
+        check(state.backend->now() - timeBefore == (result ? 0 : 1),
+              "PeekMessageA moved the virtual clock by other than 1 ms for nothing found");
     if (result) m.lastMessage = msg;
 }
 
@@ -310,10 +318,80 @@ void callMessageBoxW(Model& m) {
           "MessageBoxW's texts did not arrive as they were given");
 }
 
+// --- The viewport origin, text, rectangles, metrics, the caption. ---
+
+void callSetViewportOrgEx(Model& m) {
+    fuzz::Input& in = *m.in;
+    const HDC dc = pickDc(m);
+    const int x = in.flag() ? static_cast<int>(in.below(41)) - 20 : in.coordinate();
+    const int y = in.flag() ? static_cast<int>(in.below(41)) - 20 : in.coordinate();
+    DcModel* context = m.liveDc(dc);
+    const auto far = [](int v) { return v < -(1 << 27) || v > (1 << 27); };
+    const bool expected = !m.fails(Operation::SetViewportOrgEx) && context && !far(x) && !far(y);
+    POINT previous{-1, -1};
+    const BOOL result = SetViewportOrgEx(dc, x, y, in.flag() ? &previous : nullptr);
+    check((result != FALSE) == expected, "SetViewportOrgEx");
+    if (!expected) return;
+    check(previous.x == -1 || (previous.x == context->origin.x && previous.y == context->origin.y),
+          "SetViewportOrgEx did not give the previous origin");
+    context->origin = POINT{x, y};
+}
+
+void callRectAndMetrics(Model& m) {
+    fuzz::Input& in = *m.in;
+    if (in.flag()) {
+        const int index = in.flag() ? static_cast<int>(in.below(100)) : static_cast<int>(in.u32());
+        const int value = GetSystemMetrics(index);
+        check(value >= 0 && (!m.fails(Operation::GetSystemMetrics) || value == 0),
+              "GetSystemMetrics");
+        return;
+    }
+    RECT r{1, 2, 3, 4};
+    const RECT given = readRect(in);
+    const bool withRect = in.below(8) != 0;
+    const BOOL result =
+        SetRect(withRect ? &r : nullptr, given.left, given.top, given.right, given.bottom);
+    const bool expected = withRect && !m.fails(Operation::SetRect);
+    check((result != FALSE) == expected, "SetRect");
+    if (expected)
+        check(std::memcmp(&r, &given, sizeof r) == 0, "SetRect did not set the sides as given");
+}
+
+// What ValidateRect leaves of the update rectangle lies within it.
+void callValidateRect(Model& m) {
+    fuzz::Input& in = *m.in;
+    const HWND window = pickWindow(m);
+    const RECT valid = readRect(in);
+    const bool whole = in.flag();
+    const platform::Window* live = window ? platform::findWindow(window) : nullptr;
+    const platform::UpdateRegion before = live ? live->update : platform::UpdateRegion{};
+    const BOOL result = ValidateRect(window, whole ? nullptr : &valid);
+    const bool expected = !m.fails(Operation::ValidateRect) && m.liveWindow(window);
+    check((result != FALSE) == expected, "ValidateRect");
+    if (!expected || !live || !live->alive) return;
+    const platform::UpdateRegion& after = live->update;
+    check(!whole || !after.invalid, "ValidateRect(NULL) left the window invalid");
+    if (after.invalid)
+        check(before.invalid && after.rect.left >= before.rect.left &&
+                  after.rect.top >= before.rect.top && after.rect.right <= before.rect.right &&
+                  after.rect.bottom <= before.rect.bottom,
+              "ValidateRect grew the update region");
+}
+
+void callSetWindowText(Model& m) {
+    fuzz::Input& in = *m.in;
+    const HWND window = pickWindow(m);
+    const bool wide = in.flag();
+    const BOOL result = wide ? SetWindowTextW(window, in.flag() ? u"Siatka \u0105" : nullptr)
+                             : SetWindowTextA(window, in.flag() ? "Siatka \xB9" : nullptr);
+    if (m.fails(Operation::SetWindowTextA) || !m.liveWindow(window))
+        check(result == FALSE, "SetWindowTextA made to fail or for an invalid window");
+}
+
 }  // namespace
 
 void actStudentCall(Model& m) {
-    switch (m.in->below(22)) {
+    switch (m.in->below(27)) {
         case 0:
             return callPolyline(m, false);
         case 1:
@@ -357,6 +435,16 @@ void actStudentCall(Model& m) {
         }
         case 20:
             return deleteObjectChecked(m, pickBitmap(m));
+        case 21:
+            return callSetViewportOrgEx(m);
+        case 22:
+            return callText(m);
+        case 23:
+            return callRectAndMetrics(m);
+        case 24:
+            return callValidateRect(m);
+        case 25:
+            return callSetWindowText(m);
         default:
             return callMessageBoxW(m);
     }

@@ -15,6 +15,8 @@ void callCreateCompatibleDC(Model& m);
 void callCreateCompatibleBitmap(Model& m);
 void callDeleteDC(Model& m);
 void callBitBlt(Model& m);
+// TextOutA and DrawTextA, which draw nothing.
+void callText(Model& m);
 // Bitmaps for SelectObject and DeleteObject: the objects, and handles of
 // the bitmaps' kind made up.
 HGDIOBJ pickBitmap(Model& m);

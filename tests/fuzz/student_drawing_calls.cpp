@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -270,9 +271,11 @@ bool monochrome(Model& m, const DcModel& context) {
     return bitmap && bitmap->monochrome;
 }
 
+// Its rectangle and source point in device pixels, the origins added: the
+// pixels checked are the device's.
 struct Blit {
-    int x, y, cx, cy;
-    int x1, y1;
+    std::int64_t x, y, cx, cy;
+    std::int64_t x1, y1;
     DWORD rop;
 };
 
@@ -286,15 +289,14 @@ void checkBlit(const Blit& b, const Pixels& before, const Pixels& after,
     for (int py = 0; py < before.height; ++py) {
         for (int px = 0; px < before.width; ++px) {
             raster::Pixel expected = before.at(px, py);
-            const bool inside = px >= b.x && px < std::int64_t{b.x} + b.cx && py >= b.y &&
-                                py < std::int64_t{b.y} + b.cy &&
+            const bool inside = px >= b.x && px < b.x + b.cx && py >= b.y && py < b.y + b.cy &&
                                 (!clip || (px >= clip->left && px < clip->right &&
                                            py >= clip->top && py < clip->bottom));
             if (inside && b.rop == BLACKNESS) expected = 0x000000;
             if (inside && b.rop == WHITENESS) expected = 0xFFFFFF;
             if (inside && b.rop == SRCCOPY) {
-                const std::int64_t sx = std::int64_t{px} + b.x1 - b.x;
-                const std::int64_t sy = std::int64_t{py} + b.y1 - b.y;
+                const std::int64_t sx = px + b.x1 - b.x;
+                const std::int64_t sy = py + b.y1 - b.y;
                 if (sx >= 0 && sx < source->width && sy >= 0 && sy < source->height) {
                     expected = source->at(sx, sy);
                     if (monochromeSource) expected = expected == 0xFFFFFF ? 0xFFFFFF : 0;
@@ -314,15 +316,14 @@ void callBitBlt(Model& m) {
     static constexpr DWORD kOperations[] = {SRCCOPY,    SRCCOPY,    BLACKNESS, WHITENESS,
                                             0x00EE0086, 0x00F00021, 0};
     const DWORD rop = in.below(8) == 0 ? in.u32() : kOperations[in.below(7)];
-    const Blit b{in.coordinate(),
-                 in.coordinate(),
-                 in.coordinate(),
-                 in.coordinate(),
-                 in.coordinate(),
-                 in.coordinate(),
-                 rop};
+    const int x = in.coordinate(), y = in.coordinate(), cx = in.coordinate(), cy = in.coordinate(),
+              x1 = in.coordinate(), y1 = in.coordinate();
     const DcModel* target = m.liveDc(dc);
     const DcModel* source = m.liveDc(from);
+    const POINT to = target ? target->origin : POINT{};
+    const POINT at = source ? source->origin : POINT{};
+    const Blit b{std::int64_t{x} + to.x,  std::int64_t{y} + to.y,  cx, cy,
+                 std::int64_t{x1} + at.x, std::int64_t{y1} + at.y, rop};
     const bool fill = rop == BLACKNESS || rop == WHITENESS;
     const bool expected =
         !m.fails(Operation::BitBlt) && target && (fill || (rop == SRCCOPY && source));
@@ -335,12 +336,40 @@ void callBitBlt(Model& m) {
     const std::optional<RECT> clip = target ? target->clip : std::nullopt;
     const bool monochromeSource = source && monochrome(m, *source);
     const BOOL result =
-        drawChecked(m, dc, [&] { return BitBlt(dc, b.x, b.y, b.cx, b.cy, from, b.x1, b.y1, rop); });
+        drawChecked(m, dc, [&] { return BitBlt(dc, x, y, cx, cy, from, x1, y1, rop); });
     check((result != FALSE) == expected, "BitBlt");
     if (!before || (!fill && !sourceBefore)) return;
     const std::optional<Pixels> after = pixelsOf(dc);
     if (after && after->width == before->width && after->height == before->height)
         checkBlit(b, *before, *after, sourceBefore, monochromeSource, clip);
+}
+
+// Text is never drawn: the pixels stay as they were, everywhere.
+void callText(Model& m) {
+    fuzz::Input& in = *m.in;
+    const HDC dc = pickDc(m);
+    static constexpr const char* kTexts[] = {"", "angle", "two\nlines", "\xB9\r\n", nullptr};
+    const char* text = kTexts[in.below(5)];
+    const int length = text ? static_cast<int>(std::strlen(text)) : 0;
+    const int count = in.flag() ? length : static_cast<int>(in.below(4)) - 2;
+    const bool draw = in.flag();
+    const std::optional<Pixels> before = pixelsOf(dc);
+    const int nested = m.nestedActions;
+    if (draw) {
+        RECT r = readRect(in);
+        const UINT format = in.u32();
+        const int height = DrawTextA(dc, text, count, &r, format);
+        const bool expected = !m.fails(Operation::DrawTextA) && m.liveDc(dc) && text && count >= -1;
+        check((height > 0) == expected && height % 16 == 0, "DrawTextA's height");
+    } else {
+        const BOOL done = TextOutA(dc, in.coordinate(), in.coordinate(), text, count);
+        const bool expected =
+            !m.fails(Operation::TextOutA) && m.liveDc(dc) && count >= 0 && (text || count == 0);
+        check((done != FALSE) == expected, "TextOutA");
+    }
+    const std::optional<Pixels> after = pixelsOf(dc);
+    if (before && after && m.nestedActions == nested)
+        check(before->data == after->data, "text changed the pixels");
 }
 
 }  // namespace calls_fuzz

@@ -22,10 +22,12 @@ class ForwardingBackend : public platform::Backend {
         return inner_->waitEvent(deadline, event);
     }
     bool pollEvent(platform::BackendEvent& event) override { return inner_->pollEvent(event); }
+    void passTime(std::int64_t milliseconds) override { inner_->passTime(milliseconds); }
     bool createWindow(const std::string& title, platform::ClientSize client) override {
         return inner_->createWindow(title, client);
     }
     void destroyWindow() override { inner_->destroyWindow(); }
+    void setTitle(const std::string& title) override { inner_->setTitle(title); }
     void setState(platform::WindowState state, platform::ClientSize client) override {
         inner_->setState(state, client);
     }

@@ -109,6 +109,9 @@ typedef LPWNDCLASSEXW LPWNDCLASSEX;
 #define PostMessage PostMessageW
 #define SendMessage SendMessageW
 #define DefWindowProc DefWindowProcW
+#define SetWindowText SetWindowTextW
+#define TextOut TextOutW
+#define DrawText DrawTextW
 // The system's icons and cursors by number, as W resource names.
 #undef IDI_APPLICATION
 #undef IDC_ARROW
@@ -136,6 +139,9 @@ typedef LPWNDCLASSEXA LPWNDCLASSEX;
 #define PostMessage PostMessageA
 #define SendMessage SendMessageA
 #define DefWindowProc DefWindowProcA
+#define SetWindowText SetWindowTextA
+#define TextOut TextOutA
+#define DrawText DrawTextA
 #endif
 
 #endif

@@ -23,6 +23,17 @@ class BuildMessages(unittest.TestCase):
             ("g++", "main.cpp:9:5: error: ‘TextOut’ was not declared in this scope",
              ["TextOut"]),
             ("clang", "main.c:9:5: error: use of undeclared identifier 'TextOut'", ["TextOut"]),
+            ("gcc's C, a constant inside and outside a function",
+             "main.c:3:31: error: ‘TRANSPARENT’ undeclared (first use in this function)\n"
+             "main.c:2:16: error: ‘HOLLOW_BRUSH’ undeclared here (not in a function); "
+             "did you mean ‘NULL_BRUSH’?\n", ["TRANSPARENT", "HOLLOW_BRUSH"]),
+            ("clang 15's C", "main.c:9:5: error: call to undeclared function 'SetBkMode'; "
+             "ISO C99 and later do not support implicit function declarations", ["SetBkMode"]),
+            ("a type, in C and in C++", "main.c:3:45: error: unknown type name ‘LOGFONTA’\n"
+             "main.cpp:4:1: error: ‘TEXTMETRICA’ does not name a type\n",
+             ["LOGFONTA", "TEXTMETRICA"]),
+            ("a variable of the student's own is not the layer's",
+             "main.c:3:1: error: ‘angle’ undeclared (first use in this function)\n", []),
             ("each once, WinMain never, a function in lower case not the layer's",
              "implicit declaration of function 'draw'\nundefined reference to 'WinMain'\n"
              "undefined reference to 'TextOut'\nundefined reference to 'TextOut'\n", ["TextOut"]),

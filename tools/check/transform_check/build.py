@@ -35,8 +35,9 @@ def sdk_flags(home: str, environ: Mapping[str, str]) -> list[str]:
 
 
 def lacking_calls(messages: str) -> list[str]:
-    """The calls the compiler or linker found no declaration or definition
-    of, in order, each once: the layer's calls a program needs and it lacks."""
+    """The names (calls, constants, types) the compiler or linker found no
+    declaration or definition of, each once: what a program needs of the
+    layer and it lacks."""
     names = re.findall(r"undefined reference to [`']([A-Za-z_][A-Za-z0-9_]*)'", messages)
     names += re.findall(r"undefined symbol: ([A-Za-z_][A-Za-z0-9_]*)", messages)  # lld
     names += re.findall(r"implicit declaration of function [‘'`]([A-Z][A-Za-z0-9_]*)[’']",
@@ -44,6 +45,13 @@ def lacking_calls(messages: str) -> list[str]:
     names += re.findall(r"[‘'`]([A-Z][A-Za-z0-9_]*)[’'] was not declared in this scope",
                         messages)
     names += re.findall(r"use of undeclared identifier '([A-Z][A-Za-z0-9_]*)'", messages)
+    # C: gcc's undeclared names (a constant, or a call once implicit
+    # declarations are errors), clang 15's undeclared calls, and the types
+    # either C compiler (or g++ outside a function) does not know.
+    names += re.findall(r"[‘'`]([A-Z][A-Za-z0-9_]*)[’'] undeclared", messages)
+    names += re.findall(r"call to undeclared function '([A-Z][A-Za-z0-9_]*)'", messages)
+    names += re.findall(r"unknown type name [‘'`]([A-Z][A-Za-z0-9_]*)[’']", messages)
+    names += re.findall(r"[‘'`]([A-Z][A-Za-z0-9_]*)[’'] does not name a type", messages)
     seen: list[str] = []
     for name in names:
         if name not in seen and name != "WinMain":

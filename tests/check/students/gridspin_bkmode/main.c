@@ -1,4 +1,4 @@
-/* Exercise 3.1 with a caption drawn by TextOut. */
+/* Exercise 3.1 with a caption drawn by TextOut on a transparent background. */
 #include <windows.h>
 #include <math.h>
 
@@ -64,6 +64,7 @@ static LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
             s = (float)sin((double)angle);
             dc = BeginPaint(hwnd, &ps);
             drawGrid(dc);
+            SetBkMode(dc, TRANSPARENT);
             TextOut(dc, 10, 10, TEXT("angle"), 5);
             EndPaint(hwnd, &ps);
             return 0;
