@@ -16,6 +16,7 @@
 
 // clang-format off
 EM_JS(void, web_offer_download, (const char* path, const void* data, int size), {
+    data >>>= 0;  // the heap may reach past 2 GiB
     if (Module.page) Module.page.offerDownload(UTF8ToString(path), HEAPU8.slice(data, data + size));
 });
 // clang-format on
