@@ -74,7 +74,8 @@
         $('height').value = height;
       }
     },
-    put(bytes, x, y, width, height, frameWidth, frameHeight) {
+    // A strip of a frame's changed rows; `last` ends the frame.
+    put(bytes, x, y, width, height, frameWidth, frameHeight, last) {
       if (canvas.width !== frameWidth || canvas.height !== frameHeight) {
         canvas.width = frameWidth;
         canvas.height = frameHeight;
@@ -83,7 +84,7 @@
       const started = performance.now();
       const pixels = new Uint8ClampedArray(bytes.buffer, bytes.byteOffset, bytes.length);
       context.putImageData(new ImageData(pixels, width, height), x, y);
-      if (!page.presented++) page.firstFrameAt = performance.now();
+      if (last && !page.presented++) page.firstFrameAt = performance.now();
       page.putTime += performance.now() - started;
     },
     messageBox(caption, text, type, answered) {
@@ -123,6 +124,10 @@
     event.preventDefault();
     page.push(Kind.clock, key);
   });
+  // A side of the client area as the window can have it: a whole number of
+  // pixels up to the window's largest, 16384, whatever is entered (a number
+  // that is none is the least).
+  const side = (value, least) => Math.min(16384, Math.max(least, Math.floor(Number(value)) || 0));
   $('close').onclick = () => page.push(Kind.close);
   $('minimize').onclick = () => page.push(Kind.minimized);
   // Maximised, the window fills what the page has from the canvas's corner
@@ -134,14 +139,11 @@
     const corner = $('client').getBoundingClientRect();
     const width = document.documentElement.clientWidth - 2 * corner.left;
     const height = document.documentElement.clientHeight - corner.top - corner.left;
-    page.push(Kind.maximized, Math.max(1, Math.floor(width * pixels)),
-      Math.max(1, Math.floor(height * pixels)));
+    page.push(Kind.maximized, side(width * pixels, 1), side(height * pixels, 1));
   };
   $('restore').onclick = () => page.push(Kind.restored);
   $('resize').onclick = () => {
-    const width = Math.max(0, Math.floor(Number($('width').value)));
-    const height = Math.max(0, Math.floor(Number($('height').value)));
-    page.push(Kind.resized, width, height);
+    page.push(Kind.resized, side($('width').value, 0), side($('height').value, 0));
   };
   enable(false);
 

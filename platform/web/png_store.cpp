@@ -16,6 +16,7 @@
 
 // clang-format off
 EM_JS(void, web_offer_download, (const char* path, const void* data, int size), {
+    data >>>= 0;  // the heap may reach past 2 GiB
     if (Module.page) Module.page.offerDownload(UTF8ToString(path), HEAPU8.slice(data, data + size));
 });
 // clang-format on
@@ -43,63 +44,77 @@ void putBig32(Bytes& out, std::uint32_t value) {
         out.push_back(static_cast<std::uint8_t>(value >> shift));
 }
 
-// A chunk: length, type, data, and the CRC of type and data.
-void putChunk(Bytes& out, const char type[5], const Bytes& data) {
-    putBig32(out, static_cast<std::uint32_t>(data.size()));
-    const std::size_t start = out.size();
-    out.insert(out.end(), type, type + 4);
-    out.insert(out.end(), data.begin(), data.end());
+// The CRC of a chunk's type and data, out[start] onwards, after them.
+void putCrc(Bytes& out, std::size_t start) {
     std::uint32_t crc = 0xFFFFFFFFu;
     for (std::size_t i = start; i < out.size(); ++i)
         crc = crcTable()[(crc ^ out[i]) & 0xFFu] ^ (crc >> 8);
     putBig32(out, crc ^ 0xFFFFFFFFu);
 }
 
-// The whole file, in memory.
+// The whole file, in memory, written once into memory of its size: the
+// largest client's file is 768 MiB, and the heap has room for it once
+// beside the framebuffer, not for copies of it.
 Bytes encodePng(raster::Canvas canvas) {
     const auto width = static_cast<std::size_t>(canvas.width);
-    Bytes raw;  // each row: filter 0, then R, G, B per pixel
-    raw.reserve((1 + 3 * width) * static_cast<std::size_t>(canvas.height));
-    for (int y = canvas.top; y < canvas.bottom(); ++y) {
-        raw.push_back(0);
-        const raster::Pixel* pixels = canvas.row(y) + canvas.left;
-        for (std::size_t x = 0; x < width; ++x) {
-            raw.push_back(static_cast<std::uint8_t>(pixels[x] >> 16));
-            raw.push_back(static_cast<std::uint8_t>(pixels[x] >> 8));
-            raw.push_back(static_cast<std::uint8_t>(pixels[x]));
-        }
-    }
+    const std::size_t rowBytes = 1 + 3 * width;  // filter 0, then R, G, B per pixel
+    const std::size_t rawBytes = rowBytes * static_cast<std::size_t>(canvas.height);
     // zlib: header (deflate, 32 KB window, no dictionary, check bits), stored
-    // blocks of at most 65535 bytes, the Adler-32 of the data.
-    Bytes zlib{0x78, 0x01};
-    std::size_t at = 0;
-    do {
-        const std::size_t length = std::min<std::size_t>(raw.size() - at, 65535);
-        const bool last = at + length == raw.size();
-        zlib.push_back(last ? 1 : 0);
-        zlib.push_back(static_cast<std::uint8_t>(length));
-        zlib.push_back(static_cast<std::uint8_t>(length >> 8));
-        zlib.push_back(static_cast<std::uint8_t>(~length));
-        zlib.push_back(static_cast<std::uint8_t>(~length >> 8));
-        zlib.insert(zlib.end(), raw.begin() + static_cast<std::ptrdiff_t>(at),
-                    raw.begin() + static_cast<std::ptrdiff_t>(at + length));
-        at += length;
-    } while (at < raw.size());
+    // blocks of at most 65535 bytes, each after 5 bytes of its own, and the
+    // Adler-32 of the data.
+    constexpr std::size_t kBlock = 65535;
+    const std::size_t blocks = (rawBytes + kBlock - 1) / kBlock;
+    const std::size_t zlibBytes = 2 + 5 * blocks + rawBytes + 4;
+    constexpr std::size_t kChunk = 12;  // length, type and CRC
+    Bytes png;
+    png.reserve(8 + kChunk + 13 + kChunk + zlibBytes + kChunk);
+    png.insert(png.end(), {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'});
+
+    putBig32(png, 13);
+    std::size_t start = png.size();
+    png.insert(png.end(), {'I', 'H', 'D', 'R'});
+    putBig32(png, static_cast<std::uint32_t>(canvas.width));
+    putBig32(png, static_cast<std::uint32_t>(canvas.height));
+    png.insert(png.end(), {8, 2, 0, 0, 0});  // 8-bit RGB, no interlace
+    putCrc(png, start);
+
+    putBig32(png, static_cast<std::uint32_t>(zlibBytes));
+    start = png.size();
+    png.insert(png.end(), {'I', 'D', 'A', 'T', 0x78, 0x01});
     std::uint32_t a = 1, b = 0;
-    for (std::uint8_t byte : raw) {
+    std::size_t blockLeft = 0, rawLeft = rawBytes;
+    // One byte of the image, after its block's header where a block starts.
+    const auto put = [&](std::uint8_t byte) {
+        if (blockLeft == 0) {
+            blockLeft = std::min(rawLeft, kBlock);
+            png.push_back(blockLeft == rawLeft ? 1 : 0);
+            png.push_back(static_cast<std::uint8_t>(blockLeft));
+            png.push_back(static_cast<std::uint8_t>(blockLeft >> 8));
+            png.push_back(static_cast<std::uint8_t>(~blockLeft));
+            png.push_back(static_cast<std::uint8_t>(~blockLeft >> 8));
+        }
+        --blockLeft;
+        --rawLeft;
+        png.push_back(byte);
         a = (a + byte) % 65521;
         b = (b + a) % 65521;
+    };
+    for (int y = canvas.top; y < canvas.bottom(); ++y) {
+        put(0);
+        const raster::Pixel* pixels = canvas.row(y) + canvas.left;
+        for (std::size_t x = 0; x < width; ++x) {
+            put(static_cast<std::uint8_t>(pixels[x] >> 16));
+            put(static_cast<std::uint8_t>(pixels[x] >> 8));
+            put(static_cast<std::uint8_t>(pixels[x]));
+        }
     }
-    putBig32(zlib, (b << 16) | a);
+    putBig32(png, (b << 16) | a);
+    putCrc(png, start);
 
-    Bytes png{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    Bytes header;
-    putBig32(header, static_cast<std::uint32_t>(canvas.width));
-    putBig32(header, static_cast<std::uint32_t>(canvas.height));
-    header.insert(header.end(), {8, 2, 0, 0, 0});  // 8-bit RGB, no interlace
-    putChunk(png, "IHDR", header);
-    putChunk(png, "IDAT", zlib);
-    putChunk(png, "IEND", {});
+    putBig32(png, 0);
+    start = png.size();
+    png.insert(png.end(), {'I', 'E', 'N', 'D'});
+    putCrc(png, start);
     return png;
 }
 

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <wasm_simd128.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -24,19 +25,22 @@ EM_JS(void, web_destroy, (), { Module.page.destroy(); });
 EM_JS(void, web_set_state, (int state, int width, int height), {
     Module.page.setState(state, width, height);
 });
+// Pointers are unsigned: the heap may grow past 2 GiB (web/CMakeLists.txt).
+// `last` says that the strip ends the frame.
 EM_JS(void, web_put, (const void* rgba, int x, int y, int width, int height, int frameWidth,
-                      int frameHeight), {
+                      int frameHeight, int last), {
+    rgba >>>= 0;
     Module.page.put(HEAPU8.subarray(rgba, rgba + width * height * 4), x, y, width, height,
-                    frameWidth, frameHeight);
+                    frameWidth, frameHeight, last !== 0);
 });
 // The next event of the page's controls into `out` (kind, width, height);
 // 0 when there is none.
 EM_JS(int, web_take_event, (int* out), {
     var event = Module.page.events.shift();
     if (!event) return 0;
-    HEAP32[out >> 2] = event.kind;
-    HEAP32[(out >> 2) + 1] = event.width;
-    HEAP32[(out >> 2) + 2] = event.height;
+    HEAP32[out >>> 2] = event.kind;
+    HEAP32[(out >>> 2) + 1] = event.width;
+    HEAP32[(out >>> 2) + 2] = event.height;
     return 1;
 });
 // Returns to the page until `ms` have passed (for ever when negative) or
@@ -201,12 +205,20 @@ class WebBackend final : public Backend, public QueuedUserActions {
         shownWidth_ = frame.width;
         shownHeight_ = frame.height;
         if (changed.width <= 0 || changed.height <= 0) return;
-        rgba_.resize(static_cast<std::size_t>(changed.width) * changed.height);
-        std::uint32_t* out = rgba_.data();
-        for (int y = changed.top; y < changed.bottom(); ++y, out += changed.width)
-            rgbaFromRow(changed.row(y) + changed.left, out, changed.width);
-        web_put(rgba_.data(), changed.left - frame.left, changed.top - frame.top, changed.width,
-                changed.height, frame.width, frame.height);
+        // The box goes in strips of whole rows, each converted into one
+        // buffer of at most kStripPixels (or one row): the conversion then
+        // costs the heap a few MiB beside the framebuffer, not a second
+        // framebuffer, which the largest client could not have.
+        const int rows = std::clamp(kStripPixels / changed.width, 1, changed.height);
+        rgba_.resize(static_cast<std::size_t>(changed.width) * rows);
+        for (int top = changed.top; top < changed.bottom(); top += rows) {
+            const int bottom = std::min(top + rows, changed.bottom());
+            std::uint32_t* out = rgba_.data();
+            for (int y = top; y < bottom; ++y, out += changed.width)
+                rgbaFromRow(changed.row(y) + changed.left, out, changed.width);
+            web_put(rgba_.data(), changed.left - frame.left, top - frame.top, changed.width,
+                    bottom - top, frame.width, frame.height, bottom == changed.bottom());
+        }
     }
 
     void messageBox(const std::string& caption, const std::string& text,
@@ -218,6 +230,9 @@ class WebBackend final : public Backend, public QueuedUserActions {
     UserActions& userActions() override { return *this; }
 
   private:
+    // A window of up to 1024 x 1024 goes in one strip.
+    static constexpr int kStripPixels = 1 << 20;
+
     double start_;
     int shownWidth_ = 0;
     int shownHeight_ = 0;

@@ -23,6 +23,19 @@ describe('the headless layer under Node', () => {
     });
   }
 
+  it('holds the largest client, and a resize between two of the largest, with the native pixels', () => {
+    // Two framebuffers of 1 GiB are held at once while the window resizes.
+    const script = (file) => `ticks 1; resize 16384 16383; ticks 1; resize 16384 16384; ticks 1; fingerprint ${file}`;
+    const prints = ['native', 'node'].map((name) => path.join(folder, `largest-${name}.txt`));
+    const settings = (file) => ({ PLATFORM_CLIENT: '16384x16384', PLATFORM_SCRIPT: script(file) });
+    assert.strictEqual(h.runNative('gridspin', settings(prints[0])).status, 0);
+    const wasm = runNode('gridspin', settings(prints[1]));
+    assert.strictEqual(wasm.status, 0, wasm.stderr);
+    const [native, node] = prints.map((file) => fs.readFileSync(file, 'utf8'));
+    assert.match(native, /^16384x16384 /);
+    assert.strictEqual(node, native);
+  });
+
   it('stops on a setting it cannot use with the native line and exit code', () => {
     for (const settings of [{ PLATFORM_SHOW: 'sideways' }, { PLATFORM_CLIENT: '10x' },
       { PLATFORM_SCRIPT: 'ticks many' }]) {

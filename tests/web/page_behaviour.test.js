@@ -139,6 +139,38 @@ describe('the page of a program', () => {
     await page.close();
   });
 
+  it('holds the largest client: its frames, a resize between two of the largest and a capture', async () => {
+    const script = 'ticks 1; resize 16384 16383; ticks 1; resize 16384 16384; ticks 1; capture largest.png';
+    const { page, lines } = await open('gridspin', { PLATFORM_CLIENT: '16384x16384', PLATFORM_SCRIPT: script },
+      { fast: true });
+    assert.strictEqual(await h.waitForExit(page, 120000), 0);
+    assert.deepStrictEqual(lines.filter((l) => l.startsWith('page error') || l.includes('stopped')), []);
+    // A canvas the browser could not hold reads back transparent.
+    const shown = await page.$eval('#canvas', (canvas) => ({ size: [canvas.width, canvas.height],
+      corner: Array.from(canvas.getContext('2d').getImageData(16383, 16383, 1, 1).data) }));
+    assert.deepStrictEqual(shown.size, [16384, 16384]);
+    assert.strictEqual(shown.corner[3], 255, `the last pixel ${shown.corner}`);
+    assert.strictEqual(await page.$eval('#downloads a', (a) => a.download), 'largest.png');
+    await page.close();
+  });
+
+  it('gives the window at most 16384 a side from its size control, whatever is entered', async () => {
+    const { page, lines } = await open('meshtilt', { PLATFORM_TRACE: 'console' });
+    await running(page);
+    for (const [width, height, client] of [['99999', '300', [16384, 300]], ['320.7', '-5', [320, 0]],
+      ['x', '200', [0, 200]]]) {
+      await page.$eval('#width', (input, value) => { input.value = value; }, width);
+      await page.$eval('#height', (input, value) => { input.value = value; }, height);
+      await page.click('#resize');
+      const size = `0x${((client[1] << 16) | client[0]).toString(16).toUpperCase()}`;
+      for (let i = 0; i < 200 && !lines.includes(`WndProc(0x100001, WM_SIZE, 0x0, ${size})`); ++i)
+        await new Promise((resolve) => setTimeout(resolve, 50));
+      assert.ok(lines.includes(`WndProc(0x100001, WM_SIZE, 0x0, ${size})`), `${width} x ${height}: ${client}`);
+    }
+    assert.strictEqual(await page.evaluate(() => window.platformPage.exitCode), null);
+    await page.close();
+  });
+
   it('shows a message box as a dialog, and goes on once it is answered', async () => {
     const native = h.runNative('wavetilt', { PLATFORM_FAIL: 'RegisterClassA' });
     assert.strictEqual(native.status, 0);

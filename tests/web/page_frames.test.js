@@ -48,6 +48,15 @@ describe('the page', () => {
     });
   }
 
+  it('puts a frame of over a million pixels in strips that join up to the native frame', async () => {
+    // 1500 x 800: a strip of 699 rows and one of 101, each with its offset.
+    for (const ticks of [0, 3]) {
+      const { frame } = await pageFrame('gridspin', ticks, '1500x800');
+      assert.strictEqual(firstDifference(h.nativeFrame('gridspin', ticks, '1500x800', folder), frame), null,
+        `after ${ticks} ticks`);
+    }
+  });
+
   it('follows a scripted resize, minimise and restore as the native build does', async () => {
     const script = 'ticks 3; resize 321 123; ticks 2; minimize; ticks 2; restore; ticks 1';
     const page = await h.openProgram(browser, site, 'wavetilt', { PLATFORM_SCRIPT: script }, { fast: true });
