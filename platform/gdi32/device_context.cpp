@@ -92,10 +92,15 @@ void fillRect(DeviceContext& context, const RECT& rect, const Brush& brush) {
         return;
     }
     raster::fillRect(canvas, rect.left, rect.top, rect.right, rect.bottom, colour);
-    target.noteFilled(std::max<int>(rect.left, canvas.left) + origin.x,
-                      std::max<int>(rect.top, canvas.top) + origin.y,
-                      std::min<int>(rect.right, canvas.right()) + origin.x,
-                      std::min<int>(rect.bottom, canvas.bottom()) + origin.y, colour);
+    // What was filled, in the canvas's own (logical) coordinates: only a
+    // part that is not empty lies in the canvas, and moved by the origin,
+    // in the buffer.
+    const int left = std::max<int>(rect.left, canvas.left);
+    const int top = std::max<int>(rect.top, canvas.top);
+    const int right = std::min<int>(rect.right, canvas.right());
+    const int bottom = std::min<int>(rect.bottom, canvas.bottom());
+    if (left >= right || top >= bottom) return;
+    target.noteFilled(left + origin.x, top + origin.y, right + origin.x, bottom + origin.y, colour);
 }
 
 }  // namespace platform::gdi
