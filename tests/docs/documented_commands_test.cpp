@@ -190,13 +190,19 @@ struct CommandRun {
     int exitCode = -1;
     std::string output;
     std::string errorOutput;
+    std::string folderAfter;  // where the shell was when it ended, "" if unknown
 };
 
 // The command through bash in `dir`, with HOME there, no display and none
-// of the layer's settings from the test's own environment.
+// of the layer's settings from the test's own environment. The shell notes
+// the folder it is in when it ends: a reader types the documents' commands
+// one after another into one shell, so one that leaves it elsewhere (a
+// `cd` of its own) breaks the next.
 CommandRun runInFolder(const std::string& command, const fs::path& dir) {
     const fs::path out = dir / ".stdout";
     const fs::path err = dir / ".stderr";
+    const fs::path folder = dir / ".folder-after";
+    const std::string script = "trap 'pwd >\"" + folder.string() + "\"' EXIT\n" + command;
     const pid_t pid = fork();
     if (pid == 0) {
         if (chdir(dir.c_str()) != 0) _exit(127);
@@ -214,7 +220,7 @@ CommandRun runInFolder(const std::string& command, const fs::path& dir) {
         dup2(nullFd, 0);
         dup2(outFd, 1);
         dup2(errFd, 2);
-        execl("/bin/bash", "bash", "-c", command.c_str(), static_cast<char*>(nullptr));
+        execl("/bin/bash", "bash", "-c", script.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     CommandRun run;
@@ -223,6 +229,8 @@ CommandRun runInFolder(const std::string& command, const fs::path& dir) {
         run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     run.output = fileContents(out);
     run.errorOutput = fileContents(err);
+    run.folderAfter = fileContents(folder);
+    if (!run.folderAfter.empty() && run.folderAfter.back() == '\n') run.folderAfter.pop_back();
     return run;
 }
 
@@ -251,6 +259,14 @@ TEST_P(DocumentedCommand, ProducesWhatTheTableSays) {
     const std::string shown = "$ " + row.command + "\n--- standard output:\n" +
                               run.output.substr(0, 4000) + "\n--- standard error:\n" +
                               run.errorOutput.substr(0, 4000);
+
+    // Every command runs as written from the checkout's root, and so must
+    // leave the reader's shell there for the next one.
+    std::error_code noSuchFolder;
+    EXPECT_EQ(fs::canonical(run.folderAfter, noSuchFolder), fs::canonical(dir))
+        << "the command leaves the shell in another folder than the checkout's root, where "
+           "the next command shown would not run as written\n"
+        << shown;
 
     for (const std::string& check : row.checks) {
         std::istringstream words(check);

@@ -269,8 +269,27 @@ const std::string kUsage = [] {
     std::string names;
     for (const exercises::Exercise& exercise : exercises::kExercises)
         names += (names.empty() ? "" : " ") + std::string(exercise.name);
-    return "usage: ./run [--record FILE.gif] PROGRAM   (PROGRAM: one of " + names + ")\n";
+    return "usage: ./run [--record FILE.gif] PROGRAM   (PROGRAM: one of " + names +
+           ")\n"
+           "       ./run --web [PROGRAM]\n";
 }();
+
+// --help, wherever it stands, is the usage and a line for each option,
+// and nothing else happens.
+TEST_F(RunScript, HelpShowsTheUsageAndEveryOption) {
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"--help"}, {"-h"}, {"gridspin", "--help"}, {"--web", "-h"}}) {
+        SCOPED_TRACE(args.front() + " " + args.back());
+        const ScriptRun result = run(args);
+        EXPECT_EQ(result.exitCode, 0) << result.errors;
+        EXPECT_EQ(result.errors, "");
+        EXPECT_TRUE(result.output.starts_with(kUsage)) << result.output;
+        for (const char* option : {"\n  --record FILE.gif ", "\n  --web [PROGRAM] ",
+                                   "\n  -h, --help "})
+            EXPECT_NE(result.output.find(option), std::string::npos) << option;
+    }
+    EXPECT_TRUE(calls().empty()) << "nothing installed or built";
+}
 
 // On a machine without the build's packages: a user who is not root is
 // told the lines that install them and nothing else happens; root gets
