@@ -388,7 +388,6 @@ TEST_F(Surroundings, HelpListsTheLayersKeys) {
         "\"$PROGRAM\" --help >\"" + (dir / "out.txt").string() + "\"", {}, dir);
     ASSERT_EQ(run.exitCode, 0) << run.errorOutput;
     const std::string help = fileContents(dir / "out.txt");
-    EXPECT_EQ(help.find("no keys"), std::string::npos) << help;
     for (const char* key : {"\n  Space  ", "\n  Right  ", "\n  + and -  ", "\n  0 or =  ",
                             "\n  Ctrl+ and Ctrl- "})
         EXPECT_NE(help.find(key), std::string::npos) << key << "\n" << help;

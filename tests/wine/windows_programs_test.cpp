@@ -132,6 +132,35 @@ TEST(WindowsDownload, HoldsTheProgramsAReadmeAndTheLicence) {
               std::string::npos);
 }
 
+// README.txt reads well in Notepad: CRLF after every line, the programs'
+// list as well as the rest, none wider than 78 columns, and it says what to
+// click when Windows warns of an unsigned program.
+TEST(WindowsDownload, TheReadmeHasCrlfLinesOfAtMost78Columns) {
+    const std::string readme =
+        testing_support::fileContents(wine_test::windowsProgramsDir() / "README.txt");
+    ASSERT_FALSE(readme.empty());
+    EXPECT_TRUE(readme.ends_with("\r\n"));
+    int number = 0;
+    for (std::size_t start = 0; start < readme.size();) {
+        ++number;
+        const std::size_t end = readme.find('\n', start);
+        const std::string line =
+            readme.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        start = end == std::string::npos ? readme.size() : end + 1;
+        SCOPED_TRACE("line " + std::to_string(number) + ": " + line);
+        EXPECT_TRUE(end != std::string::npos && line.ends_with('\r')) << "no CRLF";
+        const std::string text = line.ends_with('\r') ? line.substr(0, line.size() - 1) : line;
+        EXPECT_EQ(text.find('\r'), std::string::npos) << "a CR inside the line";
+        // Columns are characters: UTF-8's continuation bytes take none.
+        const auto columns = std::count_if(text.begin(), text.end(),
+                                           [](char c) { return (c & 0xC0) != 0x80; });
+        EXPECT_LE(columns, 78);
+    }
+    for (const char* words : {"\"Windows protected your PC\"", "\"More info\"",
+                              "\"Run anyway\"", "Linux version", "web browser"})
+        EXPECT_NE(readme.find(words), std::string::npos) << words;
+}
+
 // ---------------------------------------------------------------------------
 // Under Wine
 
