@@ -384,15 +384,15 @@ TEST_F(Surroundings, HelpAndVersionAreAnsweredWhereverTheyStand) {
 // --help names the keys the layer keeps in a window, each at the start of
 // its line, with what it does.
 TEST_F(Surroundings, HelpListsTheLayersKeys) {
-    const ShellRun run = runInShell(
-        "\"$PROGRAM\" --help >\"" + (dir / "out.txt").string() + "\"", {}, dir);
+    const ShellRun run =
+        runInShell("\"$PROGRAM\" --help >\"" + (dir / "out.txt").string() + "\"", {}, dir);
     ASSERT_EQ(run.exitCode, 0) << run.errorOutput;
     const std::string help = fileContents(dir / "out.txt");
-    for (const char* key : {"\n  Space  ", "\n  Right  ", "\n  + and -  ", "\n  0 or =  ",
-                            "\n  Ctrl+ and Ctrl- "})
+    for (const char* key :
+         {"\n  Space  ", "\n  Right  ", "\n  + and -  ", "\n  0 or =  ", "\n  Ctrl+ and Ctrl- "})
         EXPECT_NE(help.find(key), std::string::npos) << key << "\n" << help;
-    for (const char* meaning : {"pause or resume", "one more tick", "1/8x to 8x", "back to 1x",
-                                "zoom"})
+    for (const char* meaning :
+         {"pause or resume", "one more tick", "1/8x to 8x", "back to 1x", "zoom"})
         EXPECT_NE(help.find(meaning), std::string::npos) << meaning << "\n" << help;
 }
 

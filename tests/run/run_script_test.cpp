@@ -284,8 +284,8 @@ TEST_F(RunScript, HelpShowsTheUsageAndEveryOption) {
         EXPECT_EQ(result.exitCode, 0) << result.errors;
         EXPECT_EQ(result.errors, "");
         EXPECT_TRUE(result.output.starts_with(kUsage)) << result.output;
-        for (const char* option : {"\n  --record FILE.gif ", "\n  --web [PROGRAM] ",
-                                   "\n  -h, --help "})
+        for (const char* option :
+             {"\n  --record FILE.gif ", "\n  --web [PROGRAM] ", "\n  -h, --help "})
             EXPECT_NE(result.output.find(option), std::string::npos) << option;
     }
     EXPECT_TRUE(calls().empty()) << "nothing installed or built";

@@ -152,12 +152,12 @@ TEST(WindowsDownload, TheReadmeHasCrlfLinesOfAtMost78Columns) {
         const std::string text = line.ends_with('\r') ? line.substr(0, line.size() - 1) : line;
         EXPECT_EQ(text.find('\r'), std::string::npos) << "a CR inside the line";
         // Columns are characters: UTF-8's continuation bytes take none.
-        const auto columns = std::count_if(text.begin(), text.end(),
-                                           [](char c) { return (c & 0xC0) != 0x80; });
+        const auto columns =
+            std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; });
         EXPECT_LE(columns, 78);
     }
-    for (const char* words : {"\"Windows protected your PC\"", "\"More info\"",
-                              "\"Run anyway\"", "Linux version", "web browser"})
+    for (const char* words : {"\"Windows protected your PC\"", "\"More info\"", "\"Run anyway\"",
+                              "Linux version", "web browser"})
         EXPECT_NE(readme.find(words), std::string::npos) << words;
 }
 
