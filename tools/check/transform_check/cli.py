@@ -30,6 +30,7 @@ import argparse
 import os
 import sys
 from collections.abc import Iterable, Sequence
+from typing import Optional
 
 from . import exercises
 from .driver import Context, Job, drive
@@ -37,6 +38,22 @@ from .exe import ExeRoute
 from .run import Runs
 from .sources import SourcesRoute, grouped
 from .wine import TerminalProgress, guarded
+
+# The most ticks a check compares: the script of a program whose timers tick
+# up to 100 times a reference tick, a fingerprint at each, still fits in the
+# 128 KiB an environment string may hold.
+MOST_TICKS = 5000
+
+
+def ticks_given(text: Optional[str]) -> Optional[int]:
+    """--ticks as a count, None when not given; ValueError with the line
+    that says why when it is not a whole number from 1 to MOST_TICKS."""
+    if text is None:
+        return None
+    digits = text.strip()
+    if not (digits.isascii() and digits.isdigit() and 1 <= int(digits) <= MOST_TICKS):
+        raise ValueError("--ticks %r: give a whole number from 1 to %d" % (text[:40], MOST_TICKS))
+    return int(digits)
 
 
 def checker_home() -> str:
@@ -59,8 +76,9 @@ def parser(names: Iterable[str]) -> argparse.ArgumentParser:
     p = argparse.ArgumentParser(prog="transform-check", description=__doc__.split("\n")[0])
     p.add_argument("exercise", choices=sorted(names))
     p.add_argument("sources", nargs="+", metavar="SOURCE")
-    p.add_argument("--ticks", type=int, help="ticks to compare (400 for a grid; for a .exe, the "
-                   "reference's ticks, by default the screenshots' time and half as much again)")
+    p.add_argument("--ticks", help="ticks to compare, 1 to %d (400 for a grid; for a .exe, the "
+                   "reference's ticks, by default the screenshots' time and half as much again)"
+                   % MOST_TICKS)
     p.add_argument("--report", default="check-report",
                    help="the report folder (default: check-report)")
     p.add_argument("--keep", action="store_true", help="keep the frames and traces")
@@ -82,6 +100,11 @@ def main(argv: Sequence[str]) -> int:
     """The checker's command: the exit code of the check or the batch."""
     table = exercises.load()
     args = parser(table).parse_args(argv)
+    try:
+        ticks = ticks_given(args.ticks)
+    except ValueError as error:
+        print("transform-check: %s" % error, file=sys.stderr)
+        return 2
     environ = dict(os.environ)
     home = checker_home()
     reference = reference_program(environ.get("TRANSFORM_CHECK_PROGRAMS") or home, args.exercise)
@@ -98,7 +121,7 @@ def main(argv: Sequence[str]) -> int:
               file=sys.stderr)
         return 2
     with Runs(environ) as runs:
-        ctx = Context(table[args.exercise], reference, args.ticks, args.seconds, args.report,
+        ctx = Context(table[args.exercise], reference, ticks, args.seconds, args.report,
                       args.keep, home, environ, runs)
         if windows:
             route = ExeRoute(TerminalProgress(sys.stdout.isatty()))
