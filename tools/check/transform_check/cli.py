@@ -35,6 +35,7 @@ from typing import Optional
 from . import exercises
 from .driver import Context, Job, drive
 from .exe import ExeRoute
+from .report import NotAReportFolder, claim_report
 from .run import Runs
 from .sources import SourcesRoute, grouped
 from .wine import TerminalProgress, guarded
@@ -79,8 +80,9 @@ def parser(names: Iterable[str]) -> argparse.ArgumentParser:
     p.add_argument("--ticks", help="ticks to compare, 1 to %d (400 for a grid; for a .exe, the "
                    "reference's ticks, by default the screenshots' time and half as much again)"
                    % MOST_TICKS)
-    p.add_argument("--report", default="check-report",
-                   help="the report folder (default: check-report)")
+    p.add_argument("--report", help="the report folder: a new or empty one, or one the "
+                   "checker made, whose files it replaces (default: check-report, or "
+                   "check-report-2 onwards while another check writes that)")
     p.add_argument("--keep", action="store_true", help="keep the frames and traces")
     p.add_argument("--seconds", type=float, default=3,
                    help="how long a .exe is screenshot under Wine (default: 3)")
@@ -120,8 +122,14 @@ def main(argv: Sequence[str]) -> int:
         print("transform-check: give either sources or .exe files, not both in one batch",
               file=sys.stderr)
         return 2
-    with Runs(environ) as runs:
-        ctx = Context(table[args.exercise], reference, ticks, args.seconds, args.report,
+    try:
+        report = claim_report(args.report, lambda line: print("transform-check: " + line,
+                                                              flush=True))
+    except NotAReportFolder as error:
+        print("transform-check: %s" % error, file=sys.stderr)
+        return 2
+    with report, Runs(environ) as runs:
+        ctx = Context(table[args.exercise], reference, ticks, args.seconds, report.path,
                       args.keep, home, environ, runs)
         if windows:
             route = ExeRoute(TerminalProgress(sys.stdout.isatty()))
