@@ -52,7 +52,8 @@ def ticks_given(text: Optional[str]) -> Optional[int]:
     if text is None:
         return None
     digits = text.strip()
-    if not (digits.isascii() and digits.isdigit() and 1 <= int(digits) <= MOST_TICKS):
+    if not (digits.isascii() and digits.isdigit() and len(digits) <= len(str(MOST_TICKS))
+            and 1 <= int(digits) <= MOST_TICKS):
         raise ValueError("--ticks %r: give a whole number from 1 to %d" % (text[:40], MOST_TICKS))
     return int(digits)
 

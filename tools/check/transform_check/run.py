@@ -190,6 +190,8 @@ class Runs:
             process.wait()
             returncode = None
         drain.join(timeout=5)
+        if not drain.is_alive():
+            process.stderr.close()  # type: ignore[union-attr]
         if returncode != 0:
             raise RunFailed(label, returncode, bytes(tail))
         return Ran(time.monotonic() - started)
