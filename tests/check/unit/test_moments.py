@@ -62,22 +62,22 @@ class Steps(unittest.TestCase):
         for name, wanted, traced, expected in [
             ("the trace from the moment before the traced one, then to nowhere",
              [2, 4], 4,
-             ["ticks 2", "capture d/moment-2.png", "resize 744 531", "trace d/trace.txt",
-              "ticks 1", "capture d/moment-4.png", "trace /dev/null"]),
+             ["ticks 2", "capture 2", "resize 744 531", "trace t",
+              "ticks 1", "capture 4", "trace /dev/null"]),
             ("the first frame traced from the run's start", [0, 1], 0,
-             ["ticks 0", "capture d/moment-0.png", "trace /dev/null", "ticks 1",
-              "capture d/moment-1.png"]),
+             ["ticks 0", "capture 0", "trace /dev/null", "ticks 1",
+              "capture 1"]),
         ]:
             with self.subTest(name):
-                self.assertEqual(capture_script(steps, wanted, "d", traced), expected)
+                self.assertEqual(capture_script(steps, wanted, traced), expected)
         # A moment without steps shows the last frame that had them: traced
         # from that one.
         slow = steps_to(self.POINTS, [200])
-        self.assertEqual(capture_script(slow, [1], "d", 1),
-                         ["ticks 0", "capture d/moment-1.png", "trace /dev/null"])
-        self.assertEqual(capture_script(slow, [5], "d", 5),
-                         ["ticks 1", "resize 744 531", "trace d/trace.txt", "ticks 1",
-                          "capture d/moment-5.png", "trace /dev/null"])
+        self.assertEqual(capture_script(slow, [1], 1),
+                         ["ticks 0", "capture 1", "trace /dev/null"])
+        self.assertEqual(capture_script(slow, [5], 5),
+                         ["ticks 1", "resize 744 531", "trace t", "ticks 1",
+                          "capture 5", "trace /dev/null"])
 
     def test_merged(self):
         for script, expected in [

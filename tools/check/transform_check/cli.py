@@ -30,13 +30,32 @@ import argparse
 import os
 import sys
 from collections.abc import Iterable, Sequence
+from typing import Optional
 
 from . import exercises
 from .driver import Context, Job, drive
 from .exe import ExeRoute
+from .report import NotAReportFolder, claim_report
 from .run import Runs
 from .sources import SourcesRoute, grouped
 from .wine import TerminalProgress, guarded
+
+# The most ticks a check compares: the script of a program whose timers tick
+# up to 100 times a reference tick, a fingerprint at each, still fits in the
+# 128 KiB an environment string may hold.
+MOST_TICKS = 5000
+
+
+def ticks_given(text: Optional[str]) -> Optional[int]:
+    """--ticks as a count, None when not given; ValueError with the line
+    that says why when it is not a whole number from 1 to MOST_TICKS."""
+    if text is None:
+        return None
+    digits = text.strip()
+    if not (digits.isascii() and digits.isdigit() and len(digits) <= len(str(MOST_TICKS))
+            and 1 <= int(digits) <= MOST_TICKS):
+        raise ValueError("--ticks %r: give a whole number from 1 to %d" % (text[:40], MOST_TICKS))
+    return int(digits)
 
 
 def checker_home() -> str:
@@ -59,10 +78,12 @@ def parser(names: Iterable[str]) -> argparse.ArgumentParser:
     p = argparse.ArgumentParser(prog="transform-check", description=__doc__.split("\n")[0])
     p.add_argument("exercise", choices=sorted(names))
     p.add_argument("sources", nargs="+", metavar="SOURCE")
-    p.add_argument("--ticks", type=int, help="ticks to compare (400 for a grid; for a .exe, the "
-                   "reference's ticks, by default the screenshots' time and half as much again)")
-    p.add_argument("--report", default="check-report",
-                   help="the report folder (default: check-report)")
+    p.add_argument("--ticks", help="ticks to compare, 1 to %d (400 for a grid; for a .exe, the "
+                   "reference's ticks, by default the screenshots' time and half as much again)"
+                   % MOST_TICKS)
+    p.add_argument("--report", help="the report folder: a new or empty one, or one the "
+                   "checker made, whose files it replaces (default: check-report, or "
+                   "check-report-2 onwards while another check writes that)")
     p.add_argument("--keep", action="store_true", help="keep the frames and traces")
     p.add_argument("--seconds", type=float, default=3,
                    help="how long a .exe is screenshot under Wine (default: 3)")
@@ -82,6 +103,11 @@ def main(argv: Sequence[str]) -> int:
     """The checker's command: the exit code of the check or the batch."""
     table = exercises.load()
     args = parser(table).parse_args(argv)
+    try:
+        ticks = ticks_given(args.ticks)
+    except ValueError as error:
+        print("transform-check: %s" % error, file=sys.stderr)
+        return 2
     environ = dict(os.environ)
     home = checker_home()
     reference = reference_program(environ.get("TRANSFORM_CHECK_PROGRAMS") or home, args.exercise)
@@ -97,8 +123,14 @@ def main(argv: Sequence[str]) -> int:
         print("transform-check: give either sources or .exe files, not both in one batch",
               file=sys.stderr)
         return 2
-    with Runs(environ) as runs:
-        ctx = Context(table[args.exercise], reference, args.ticks, args.seconds, args.report,
+    try:
+        report = claim_report(args.report, lambda line: print("transform-check: " + line,
+                                                              flush=True))
+    except NotAReportFolder as error:
+        print("transform-check: %s" % error, file=sys.stderr)
+        return 2
+    with report, Runs(environ) as runs:
+        ctx = Context(table[args.exercise], reference, ticks, args.seconds, report.path,
                       args.keep, home, environ, runs)
         if windows:
             route = ExeRoute(TerminalProgress(sys.stdout.isatty()))

@@ -12,9 +12,9 @@ from dataclasses import dataclass, field
 from typing import NamedTuple, Optional, Protocol
 
 from .exercises import Exercise
-from .failure import Failure
-from .report import Row, Shown, print_table, write_html
-from .run import Runs
+from .failure import FAILED, Failure
+from .report import FAILS, Row, Shown, print_table, write_html
+from .run import Runs, gone
 
 
 @dataclass(frozen=True)
@@ -78,8 +78,10 @@ def drive(ctx: Context, route: Route, jobs: Sequence[Job]) -> int:
     batch = len(jobs) > 1
     rows, worst = [], 0
     for job in jobs:
+        # The report folder is the check's, emptied (cli); a batch's second
+        # program of a folder's name replaces the first's.
         report = os.path.join(ctx.report, job.folder) if batch else ctx.report
-        if os.path.isdir(report):
+        if batch and os.path.isdir(report):
             shutil.rmtree(report)
         work = tempfile.mkdtemp(prefix="transform-check-")
         started = time.monotonic()
@@ -87,6 +89,10 @@ def drive(ctx: Context, route: Route, jobs: Sequence[Job]) -> int:
             outcome = route.check(ctx, job, report, work)
         except Failure as failure:
             outcome = Outcome(failure.code, str(failure).splitlines())
+        except OSError as error:
+            # Files the program's runs left that it removed or spoiled: its
+            # own doing, so it fails, and a batch goes on.
+            outcome = Outcome(FAILED, [str(gone("program", error))], word=FAILS)
         finally:
             route.done()
             if ctx.keep:

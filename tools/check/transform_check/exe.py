@@ -170,8 +170,8 @@ class ExeRoute:
                  % (unit, width, height, ticks))
         folder = os.path.join(work, "reference")
         os.makedirs(folder)
-        ctx.runs.run(ctx.reference, (width, height), "ticks %d" % ticks, capture=folder,
-                     label="reference")
+        ctx.runs.run(ctx.reference, (width, height), "ticks %d" % ticks, folder,
+                     capture=folder, label="reference")
         frames = [os.path.join(folder, name) for name in sorted(os.listdir(folder))]
         found = closest_frames(frames, shots, pictures, progress)
 

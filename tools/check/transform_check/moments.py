@@ -24,6 +24,8 @@ from .exercises import Exercise, Size
 
 # The platform's shortest timer period: a shorter one is raised to it.
 SHORTEST_PERIOD = 10
+# The file a capture run traces its traced frame's steps into, in its folder.
+TRACED = "t"
 SET_TIMER = re.compile(r"^SetTimer\((\w+), (\w+), (\d+), [^)]*\)(?: -> (\w+))?")
 
 
@@ -91,13 +93,15 @@ def fingerprint_script(steps: Sequence[Sequence[str]], path: str) -> list[str]:
     return script
 
 
-def capture_script(steps: Sequence[Sequence[str]], wanted: Sequence[int], folder: str,
+def capture_script(steps: Sequence[Sequence[str]], wanted: Sequence[int],
                    traced: int) -> list[str]:
-    """The script that captures the picture at each WANTED moment as
-    FOLDER/moment-N.png and traces the steps to moment TRACED alone into
-    FOLDER/trace.txt (from the last moment before it that has steps; the
-    run's own trace, from its start, when that is the first). It ends after
-    the last wanted moment."""
+    """The script that captures the picture at each WANTED moment as the PNG
+    file N (its moment's number, in the folder the program runs in) and
+    traces the steps to moment TRACED alone into the file t there (from the
+    last moment before it that has steps; the run's own trace, from its
+    start, when that is the first). It ends after the last wanted moment.
+    The names are short so that a script of thousands of captures still
+    fits in the program's environment."""
     script: list[str] = []
     wanted_set = set(wanted)
     # A moment that brings no step shows the frame of the last that did.
@@ -106,10 +110,10 @@ def capture_script(steps: Sequence[Sequence[str]], wanted: Sequence[int], folder
         start -= 1
     for index in range(max(wanted) + 1):
         if index == start and index:
-            script.append("trace %s/trace.txt" % folder)
+            script.append("trace " + TRACED)
         script += steps[index]
         if index in wanted_set:
-            script.append("capture %s/moment-%d.png" % (folder, index))
+            script.append("capture %d" % index)
         if index == traced:
             script.append("trace /dev/null")
     return merged(script)

@@ -1,12 +1,14 @@
-"""The report: the verdict's words, the report folder's page and a batch's table."""
+"""The report: the verdict's words, the report folder and its page, and a
+batch's table."""
 
 from __future__ import annotations
 
+import fcntl
 import html
 import os
 import shutil
-from collections.abc import Sequence
-from typing import Any, NamedTuple
+from collections.abc import Callable, Sequence
+from typing import Any, NamedTuple, Optional
 
 from . import png
 from .exercises import Exercise
@@ -33,6 +35,107 @@ PAGE_WORDS = {
 # times, when the pixels that differ lie in a box no larger.
 CROP = (24, 16)
 ZOOM = 8
+
+
+# The report folder when --report is not given, and the file that marks a
+# folder as one the checker made: a later check replaces only such a
+# folder's files (or uses an empty one). The check holds a lock on the file
+# while it runs, so that two checks never write one folder at once.
+DEFAULT_REPORT = "check-report"
+MARK = ".transform-check-report"
+MARK_TEXT = ("This folder is a report transform-check made; the next check that is given it "
+             "replaces its files.\n")
+# How many other folders (check-report-2 onwards) a check tries when the
+# default one is another running check's.
+OTHER_DEFAULTS = 99
+
+
+class NotAReportFolder(Exception):
+    """A report folder given that the checker did not make: not touched."""
+
+
+def is_ours(folder: str) -> bool:
+    """Whether FOLDER may be the report folder: True when it carries the
+    mark, or is empty or missing; False when it is a file or holds other
+    files."""
+    if not os.path.lexists(folder):
+        return True
+    if not os.path.isdir(folder):
+        return False
+    names = os.listdir(folder)
+    return not names or (MARK in names and os.path.isfile(os.path.join(folder, MARK))
+                         and not os.path.islink(os.path.join(folder, MARK)))
+
+
+class ReportFolder:
+    """The report folder a check holds while it runs: made or emptied of an
+    earlier check's files, marked, and locked until closed."""
+
+    def __init__(self, path: str, fd: int) -> None:
+        self.path, self._fd = path, fd
+
+    def __enter__(self) -> ReportFolder:
+        return self
+
+    def __exit__(self, *exc: object) -> None:
+        os.close(self._fd)
+
+
+def _locked(folder: str, wait: Optional[Callable[[], None]]) -> Optional[int]:
+    """The folder's mark, made and locked; None when another check holds it
+    and WAIT is None, else WAIT() is called and the lock waited for."""
+    os.makedirs(folder, exist_ok=True)
+    fd = os.open(os.path.join(folder, MARK), os.O_RDWR | os.O_CREAT | os.O_CLOEXEC, 0o644)
+    try:
+        fcntl.flock(fd, fcntl.LOCK_EX | fcntl.LOCK_NB)
+    except BlockingIOError:
+        if wait is None:
+            os.close(fd)
+            return None
+        wait()
+        fcntl.flock(fd, fcntl.LOCK_EX)
+    os.ftruncate(fd, 0)
+    os.write(fd, MARK_TEXT.encode())
+    return fd
+
+
+def claim_report(path: Optional[str], say: Callable[[str], None]) -> ReportFolder:
+    """The report folder of a check: PATH (--report), or DEFAULT_REPORT when
+    None. A missing or empty folder is made the report's, a marked one has
+    its files replaced; any other is NotAReportFolder, untouched. While
+    another check writes PATH this one waits for it, saying so; while
+    another writes the default folder, this one takes the next of
+    check-report-2, -3, ... that is free, and says which."""
+    given = path is not None
+    folder = path if given else DEFAULT_REPORT
+    if not folder or not is_ours(folder):
+        raise NotAReportFolder(
+            "%s%s: %s, not a report folder the checker made; give another or remove it"
+            % ("--report " if given else "", folder,
+               "a file" if os.path.lexists(folder) and not os.path.isdir(folder)
+               else "not empty"))
+    candidates = [folder] if given else [folder] + [
+        "%s-%d" % (folder, n) for n in range(2, OTHER_DEFAULTS + 2)]
+    for candidate in candidates:
+        if not is_ours(candidate):
+            continue
+        wait = (lambda: say("--report %s: another check is writing its report there; waiting "
+                            "for it to end" % candidate)) if given else None
+        fd = _locked(candidate, wait)
+        if fd is None:
+            continue
+        for name in os.listdir(candidate):
+            if name != MARK:
+                inside = os.path.join(candidate, name)
+                if os.path.isdir(inside) and not os.path.islink(inside):
+                    shutil.rmtree(inside)
+                else:
+                    os.unlink(inside)
+        if candidate != folder:
+            say("%s is another check's while it runs; this report: %s" % (folder, candidate))
+        return ReportFolder(candidate, fd)
+    raise NotAReportFolder("%s and %s-2 to -%d are all in use or not report folders the "
+                           "checker made; give --report" % (folder, folder, OTHER_DEFAULTS + 1))
 
 
 class Shown(NamedTuple):

@@ -1,7 +1,12 @@
 """Running the student's program and the reference headless on the virtual clock.
 
 Every headless run goes through Runs.run, which owns the environment, the
-time limit and the verdict on how a run ended. The runs go on side by
+time limit, the program's output and the verdict on how a run ended. A
+program runs in a folder of its own, where its script's files are, so that
+the script names them briefly; its standard output is thrown away and only
+the last TAIL bytes of its standard error are kept, however much it
+prints. A file of a run that is gone when the checker reads it (the
+program removed it, or its folder) fails that program's check. The runs go on side by
 side, each a process of its own: the reference's while the student's
 sources build, both sizes at once, and the two runs again to a differing
 frame. Each program's fingerprints are run once, so that a batch runs the
@@ -17,17 +22,25 @@ import shutil
 import signal
 import subprocess
 import tempfile
+import threading
 import time
 from collections.abc import Callable, Mapping, Sequence
 from typing import NamedTuple, Optional, TypeVar
 
 from .exercises import Exercise, Size
 from .failure import FAILED, NOT_JUDGED, Failure
-from .moments import Moment, capture_script, fingerprint_script, moments, steps_to
+from .moments import TRACED, Moment, capture_script, fingerprint_script, moments, steps_to
 from .traces import Call, trace_frames
 
 RUN_TIMEOUT = 300  # seconds a run may take
 WORKERS = 4  # runs side by side: two sizes, each the student's and the reference's
+TAIL = 64 * 1024  # bytes of a program's standard error kept, its last
+# The longest script a program can be given: Linux takes an environment
+# string of at most 128 KiB, PLATFORM_SCRIPT= and its end included.
+LONGEST_SCRIPT = 128 * 1024 - 64
+# The files of a fingerprint run, in its folder: the fingerprints and the
+# trace of its end.
+PRINTS, END = "f", "e"
 
 REFERENCE = "reference"
 SIGNALS = {-signal.SIGSEGV: "SIGSEGV", -signal.SIGABRT: "SIGABRT", -signal.SIGFPE: "SIGFPE",
@@ -55,11 +68,11 @@ class Fingerprints(NamedTuple):
 class RunFailed(Exception):
     """A run that did not end well: killed for its time, or its exit code."""
 
-    def __init__(self, label: str, returncode: Optional[int], stderr: str) -> None:
+    def __init__(self, label: str, returncode: Optional[int], stderr: bytes = b"") -> None:
         super().__init__(label)
         self.label, self.returncode = label, returncode
-        lines = stderr.strip().splitlines()
-        self.last = lines[-1][-300:] if lines else ""
+        self.stderr = stderr  # the last TAIL bytes of its standard error at most
+        self.last = escaped(last_line(stderr))
 
     def reason(self, where: str) -> str:
         """The line that says how and where the run failed."""
@@ -71,8 +84,46 @@ class RunFailed(Exception):
             how = "crashed with %s" % SIGNALS.get(code, "signal %d" % -code)
         else:
             how = "ended with exit code %d" % code
-        last = "".join(c if c.isprintable() else "\\x%02X" % ord(c) for c in self.last)
+        last = self.last
         return "the %s %s %s%s" % (self.label, how, where, (": " + last) if last else "")
+
+
+def last_line(output: bytes, most: int = 300) -> bytes:
+    """The last line of OUTPUT that is not blank, its last MOST bytes."""
+    for line in reversed(output.splitlines()):
+        if line.strip():
+            return line.strip()[-most:]
+    return b""
+
+
+def escaped(text: bytes) -> str:
+    """TEXT as one line of ASCII: each byte outside 0x20..0x7E as \\xNN, so
+    that what a program printed cannot move the terminal's cursor or
+    change its colours (the page escapes it for HTML besides)."""
+    return "".join(chr(b) if 0x20 <= b <= 0x7E else "\\x%02X" % b for b in text)
+
+
+def drained(stream: object, tail: bytearray, most: int = TAIL) -> None:
+    """Reads STREAM (a pipe's file) to its end, keeping its last MOST bytes in
+    TAIL: the program never waits for the pipe, and the checker never holds
+    more than that."""
+    fd = stream.fileno()  # type: ignore[attr-defined]
+    while True:
+        chunk = os.read(fd, 65536)
+        if not chunk:
+            return
+        tail += chunk
+        if len(tail) > most:
+            del tail[:len(tail) - most]
+
+
+def gone(label: str, error: OSError) -> Failure:
+    """The failure of a check whose program's files went missing: the
+    program's own doing, so it fails (the reference's cannot be judged)."""
+    what = os.path.basename(error.filename) if error.filename else ""
+    return Failure("the %s's files went missing while it ran (%s%s)"
+                   % (label, error.strerror or error, (": " + what) if what else ""),
+                   FAILED if label != REFERENCE else NOT_JUDGED)
 
 
 class Runs:
@@ -100,12 +151,17 @@ class Runs:
         """WORK(*ARGS) on the pool, beside the other runs."""
         return self._pool.submit(work, *args)
 
-    def run(self, program: str, size: Size, script: str, capture: Optional[str] = None,
-            trace: Optional[str] = None, fingerprint: Optional[str] = None,
-            label: str = "program") -> Ran:
-        """PROGRAM run headless at SIZE on SCRIPT, how long it took; RunFailed
-        when it does not end within RUN_TIMEOUT or ends with an exit code
-        other than 0."""
+    def run(self, program: str, size: Size, script: str, folder: str,
+            capture: Optional[str] = None, trace: Optional[str] = None,
+            fingerprint: Optional[str] = None, label: str = "program") -> Ran:
+        """PROGRAM run headless at SIZE on SCRIPT in FOLDER, how long it took;
+        RunFailed when it does not end within RUN_TIMEOUT or ends with an
+        exit code other than 0, Failure when it cannot be started there or
+        its script is too long to give it."""
+        if len(script.encode()) > LONGEST_SCRIPT:
+            raise Failure("the %s's script is %d bytes, more than a program can be given "
+                          "(%d); give fewer --ticks" % (label, len(script.encode()),
+                                                        LONGEST_SCRIPT))
         env = dict(self.environ)
         env.update(PLATFORM_BACKEND="headless", PLATFORM_CLIENT="%dx%d" % size,
                    PLATFORM_SCRIPT=script)
@@ -117,12 +173,27 @@ class Runs:
             env["PLATFORM_FINGERPRINT"] = fingerprint
         started = time.monotonic()
         try:
-            result = subprocess.run([program], env=env, capture_output=True, text=True,
-                                    errors="replace", timeout=RUN_TIMEOUT)
+            process = subprocess.Popen([program], env=env, cwd=folder, stdin=subprocess.DEVNULL,
+                                       stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        except OSError as error:
+            raise gone(label, error)
+        tail = bytearray()
+        # A thread of its own drains the pipe while the run goes on; a
+        # process the program left behind may hold the pipe open, so the
+        # checker waits for the end of it only briefly.
+        drain = threading.Thread(target=drained, args=(process.stderr, tail), daemon=True)
+        drain.start()
+        try:
+            returncode: Optional[int] = process.wait(timeout=RUN_TIMEOUT)
         except subprocess.TimeoutExpired:
-            raise RunFailed(label, None, "")
-        if result.returncode != 0:
-            raise RunFailed(label, result.returncode, result.stderr)
+            process.kill()
+            process.wait()
+            returncode = None
+        drain.join(timeout=5)
+        if not drain.is_alive():
+            process.stderr.close()  # type: ignore[union-attr]
+        if returncode != 0:
+            raise RunFailed(label, returncode, bytes(tail))
         return Ran(time.monotonic() - started)
 
     def probe(self, program: str, size: Size, folder: str, label: str) -> list[str]:
@@ -130,12 +201,15 @@ class Runs:
         and brushes, how it waits and where it draws."""
         path = os.path.join(folder, "%s-start.trace" % os.path.basename(program))
         try:
-            self.run(program, size, "ticks 1", trace=path, label=label)
+            self.run(program, size, "ticks 1", folder, trace=path, label=label)
         except RunFailed as failed:
             raise Failure(failed.reason("at its start or its first tick"),
                           FAILED if label != REFERENCE else NOT_JUDGED)
-        with open(path, errors="replace") as f:
-            return [line.strip() for line in f]
+        try:
+            with open(path, errors="replace") as f:
+                return [line.strip() for line in f]
+        except OSError as error:
+            raise gone(label, error)
 
     def probe_ahead(self, program: str, size: Size, folder: str,
                     label: str) -> concurrent.futures.Future[list[str]]:
@@ -145,47 +219,61 @@ class Runs:
         return self._probes[program]
 
     def fingerprints_of(self, program: str, size: Size, points: Sequence[Moment],
-                        periods: Sequence[int], path: str, label: str) -> Fingerprints:
+                        periods: Sequence[int], folder: str, label: str) -> Fingerprints:
         """The picture at every moment as its fingerprint (a line of the size
         and a hash of the pixels each; equal lines, equal pictures; no PNG is
-        written), and what the trace says at its end. A program that fails
-        part way is named with the moment it failed at."""
-        end = path + ".end"
-        script = fingerprint_script(steps_to(points, periods), path) + ["trace " + end]
+        written), and what the trace says at its end, the run's files in
+        FOLDER. A program that fails part way is named with the moment it
+        failed at."""
+        tag = "%dx%d" % size
+        path, end = os.path.join(folder, PRINTS), os.path.join(folder, END)
+        script = fingerprint_script(steps_to(points, periods), PRINTS) + ["trace " + END]
         try:
-            ran = self.run(program, size, "; ".join(script), label=label)
+            os.makedirs(folder, exist_ok=True)
+            ran = self.run(program, size, ";".join(script), folder, label=label)
         except RunFailed as failed:
             done = 0
-            if os.path.exists(path):
+            try:
                 with open(path) as f:
                     done = len(f.read().splitlines())
+            except OSError:
+                pass
             if failed.returncode is None:
                 where = ("no paint after tick %d" % points[done - 1].tick if done
                          else "no first paint")
             else:
                 where = "at tick %d" % points[min(done, len(points) - 1)].tick
-            raise Failure("%dx%d: %s" % (size[0], size[1], failed.reason(where)),
+            raise Failure("%s: %s" % (tag, failed.reason(where)),
                           FAILED if label != REFERENCE else NOT_JUDGED)
-        with open(path) as f:
-            lines = f.read().splitlines()
+        except Failure as failure:
+            raise Failure("%s: %s" % (tag, failure), failure.code)
+        except OSError as error:
+            failure = gone(label, error)
+            raise Failure("%s: %s" % (tag, failure), failure.code)
         left = None
-        with open(end, errors="replace") as f:
-            for line in f:
-                m = re.match(r"# exit -?\d+.*, (\d+) GDI objects left", line)
-                if m:
-                    left = int(m.group(1))
+        try:
+            with open(path, errors="replace") as f:
+                lines = f.read().splitlines()
+            with open(end, errors="replace") as f:
+                for line in f:
+                    m = re.match(r"# exit -?\d+.*, (\d+) GDI objects left", line)
+                    if m:
+                        left = int(m.group(1))
+        except OSError as error:
+            failure = gone(label, error)
+            raise Failure("%s: %s" % (tag, failure), failure.code)
         return Fingerprints(lines, left, ran.seconds)
 
     def fingerprints_ahead(self, program: str, size: Size, points: Sequence[Moment],
                            periods: Sequence[int], folder: str, label: str) -> None:
         """Starts the fingerprint run of PROGRAM at SIZE with PERIODS unless
-        it has had it, its file in FOLDER."""
+        it has had it, in a folder of its own in FOLDER."""
         key = (program, size, tuple(periods))
         if key not in self._fingerprints:
-            path = os.path.join(folder, "%s-%dx%d-%s.fingerprints" % (
+            run_folder = os.path.join(folder, "%s-%dx%d-%s.fingerprints" % (
                 os.path.basename(program), size[0], size[1], "-".join(map(str, periods))))
             self._fingerprints[key] = self.submit(self.fingerprints_of, program, size, points,
-                                                  periods, path, label)
+                                                  periods, run_folder, label)
 
     def fingerprints(self, program: str, size: Size, periods: Sequence[int]) -> Fingerprints:
         """The fingerprints of a run fingerprints_ahead started, once it is done."""
@@ -208,12 +296,15 @@ class Runs:
         of them (PNG files by moment), and the drawing calls of the frame at
         moment TRACED."""
         os.makedirs(folder)
-        trace = os.path.join(folder, "trace.txt")
+        trace = os.path.join(folder, TRACED)
         steps = steps_to(points, periods)
-        script = capture_script(steps, wanted, folder, traced)
+        script = capture_script(steps, wanted, traced)
         from_start = not any(steps[i] for i in range(1, traced + 1))
-        self.run(program, size, "; ".join(script), trace=trace if from_start else None,
+        self.run(program, size, ";".join(script), folder, trace=trace if from_start else None,
                  label=label)
-        frames = [f for f in trace_frames(trace) if f] if os.path.exists(trace) else []
+        try:
+            frames = [f for f in trace_frames(trace) if f] if os.path.exists(trace) else []
+        except OSError as error:
+            raise gone(label, error)
         calls = (frames[0] if from_start else frames[-1]) if frames else []
-        return {i: os.path.join(folder, "moment-%d.png" % i) for i in wanted}, calls
+        return {i: os.path.join(folder, str(i)) for i in wanted}, calls
