@@ -6,7 +6,11 @@ import tempfile
 import unittest
 from pathlib import Path
 
+from unittest import mock
+
+from transform_check import build as build_module
 from transform_check.build import build_failure, lacking_calls
+from transform_check.failure import NOT_JUDGED, Failure
 from transform_check.wine import windows_program_problem
 
 
@@ -53,6 +57,23 @@ class BuildMessages(unittest.TestCase):
         ]:
             with self.subTest(messages):
                 self.assertEqual(build_failure(messages), text)
+
+
+class MissingCompiler(unittest.TestCase):
+    def test_a_compiler_that_is_not_there_cannot_judge(self):
+        # The checker's machine lacks it, not the student's program: not
+        # judged (2), never the student's "fails".
+        with tempfile.TemporaryDirectory() as work, \
+                mock.patch.object(build_module, "sdk_flags", return_value=[]):
+            missing = os.path.join(work, "not-installed")
+            for name, environ in [("main.c", {"CC": missing}), ("main.cpp", {"CXX": missing})]:
+                with self.subTest(name):
+                    source = os.path.join(work, name)
+                    Path(source).write_text("int main(void) { return 0; }\n")
+                    with self.assertRaises(Failure) as raised:
+                        build_module.build([source], work, work, environ)
+                    self.assertEqual(raised.exception.code, NOT_JUDGED)
+                    self.assertIn("cannot run the compiler " + missing, str(raised.exception))
 
 
 NO_MZ = "not a Windows program (no MZ header)"

@@ -59,6 +59,16 @@ def lacking_calls(messages: str) -> list[str]:
     return seen
 
 
+def compile_step(command: list[str]) -> subprocess.CompletedProcess[str]:
+    """One run of the compiler or linker; a compiler that is not there is the
+    checker's machine's gap, never the student's, so it cannot be judged."""
+    try:
+        return subprocess.run(command, capture_output=True, text=True)
+    except OSError as error:
+        raise Failure("cannot run the compiler %s: %s (set CC or CXX, or install Debian's "
+                      "gcc and g++)" % (command[0], error.strerror or error)) from None
+
+
 def build(sources: Sequence[str], work: str, home: str, environ: Mapping[str, str]) -> str:
     """Compiles and links the sources into WORK/student; Failure with the
     compiler's first error and the calls the layer lacks."""
@@ -73,7 +83,7 @@ def build(sources: Sequence[str], work: str, home: str, environ: Mapping[str, st
         obj = os.path.join(work, "%d.o" % i)
         command = ([cc if is_c else cxx] + (C_FLAGS if is_c else CXX_FLAGS) + cflags
                    + ["-c", source, "-o", obj])
-        result = subprocess.run(command, capture_output=True, text=True)
+        result = compile_step(command)
         messages += result.stderr
         if result.returncode != 0:
             raise Failure(build_failure(result.stderr))
@@ -81,13 +91,11 @@ def build(sources: Sequence[str], work: str, home: str, environ: Mapping[str, st
     linker = cxx if cplusplus else cc
     program = os.path.join(work, "student")
     faster = faster_linker()
-    result = subprocess.run([linker] + objects + ["-o", program] + faster + libs,
-                            capture_output=True, text=True)
+    result = compile_step([linker] + objects + ["-o", program] + faster + libs)
     # A compiler of the user's (CC, CXX) that knows no -fuse-ld links the
     # slower way.
     if result.returncode != 0 and faster and faster[0] in result.stderr:
-        result = subprocess.run([linker] + objects + ["-o", program] + libs,
-                                capture_output=True, text=True)
+        result = compile_step([linker] + objects + ["-o", program] + libs)
     if result.returncode != 0:
         raise Failure(build_failure(messages + result.stderr))
     return program
