@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "forwarding_backend.h"
 #include "platform_fixture.h"
 #include "user32/user_clock.h"
 
@@ -98,35 +99,17 @@ TEST_F(WindowEvents, UncoveringInvalidatesAShownWindowOnly) {
 }
 
 // The headless backend, keeping a copy of every frame it is shown.
-class ShowingBackend final : public Backend {
+class ShowingBackend final : public testing_support::ForwardingBackend {
   public:
+    ShowingBackend() : ForwardingBackend(createHeadlessBackend(true)) {}
+
     std::vector<std::vector<raster::Pixel>> shown;
 
-    std::int64_t now() override { return inner_->now(); }
-    bool waitEvent(std::int64_t deadline, BackendEvent& event) override {
-        return inner_->waitEvent(deadline, event);
-    }
-    bool pollEvent(BackendEvent& event) override { return inner_->pollEvent(event); }
-    bool createWindow(const std::string& title, ClientSize client) override {
-        return inner_->createWindow(title, client);
-    }
-    void destroyWindow() override { inner_->destroyWindow(); }
-    void setState(WindowState state, ClientSize client) override {
-        inner_->setState(state, client);
-    }
     void present(raster::Canvas frame, raster::Canvas) override {
         shown.emplace_back();
         for (int y = 0; y < frame.height; ++y)
             shown.back().insert(shown.back().end(), frame.row(y), frame.row(y) + frame.width);
     }
-    void messageBox(const std::string& caption, const std::string& text,
-                    std::uint32_t type) override {
-        inner_->messageBox(caption, text, type);
-    }
-    UserActions& userActions() override { return inner_->userActions(); }
-
-  private:
-    std::unique_ptr<Backend> inner_ = createHeadlessBackend(true);
 };
 
 class PausedPicture : public WindowEvents {
