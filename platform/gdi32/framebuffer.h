@@ -29,6 +29,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "backend/pixel_memory.h"
@@ -88,6 +89,18 @@ class Framebuffer {
         if (count_ == 0) return;
         replacePixels(width_, height_);
         ++generation_;
+        wholeChanged_ = true;
+    }
+
+    // Puts back a picture of this size kept from before (`pixels`, rows top
+    // to bottom, as canvas() has them): nothing is known of its colours, so
+    // all of it counts as changed. Pixels of another count are ignored.
+    void putPixels(std::span<const raster::Pixel> pixels) {
+        drawQueuedLines();
+        if (pixels.size() != count_) return;
+        std::copy(pixels.begin(), pixels.end(), pixels_);
+        plain_.reset();
+        drawn_ = Box{};
         wholeChanged_ = true;
     }
 

@@ -61,6 +61,19 @@ LRESULT sendMessage(Window& window, UINT message, WPARAM wParam, LPARAM lParam) 
 }
 
 void setClientSize(Window& window, ClientSize client) {
+    if (!(client == window.client)) {
+        const bool emptied = client.width == 0 || client.height == 0;
+        if (emptied && window.framePresented) {
+            const raster::Canvas shown = window.framebuffer.canvas();
+            window.heldSize = window.client;
+            window.heldPixels.assign(
+                shown.pixels, shown.pixels + static_cast<std::size_t>(shown.width) * shown.height);
+        } else if (!emptied) {
+            window.heldPixels = {};
+            window.heldSize = {};
+        }
+        window.framePresented = false;
+    }
     window.client = client;
     window.framebuffer.resize(client.width, client.height);
     // The update region lies within the client area, whatever it shrank to.

@@ -54,6 +54,14 @@ struct Window {
     Framebuffer framebuffer;
     HDC dc = nullptr;
     bool ownsBackendWindow = false;
+    // The backend shows this framebuffer: a frame has gone out since the
+    // client area last changed size.
+    bool framePresented = false;
+    // The picture shown when the client area emptied (the window was
+    // minimised), for a return to that size while the user's clock is
+    // paused; empty otherwise.
+    ClientSize heldSize;
+    std::vector<raster::Pixel> heldPixels;
 };
 
 struct Timer {
@@ -133,6 +141,8 @@ void postMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // The client area and the update region.
 void invalidateWholeClient(Window& window, bool erase);
 bool paintPending(const Window& window);
+// A new size for the client area. When it empties, the picture the backend
+// was shown is kept (heldPixels); any other size lets it go.
 void setClientSize(Window& window, ClientSize client);
 
 // DestroyWindow without its trace line, for the layer's own use

@@ -41,10 +41,22 @@ void recordFrame(Window& window) {
 }  // namespace
 
 void sendFrameOut(Window& window) {
-    if (window.ownsBackendWindow)
+    if (window.ownsBackendWindow) {
         desktop().backend->present(window.framebuffer.canvas(), window.framebuffer.takeChanged());
+        window.framePresented = true;
+    }
     saveCapture(window);
     if (window.ownsBackendWindow) recordFrame(window);
+}
+
+void presentAgain(Window& window) {
+    if (!window.ownsBackendWindow || window.client.width == 0 || window.client.height == 0) return;
+    // The window system may have lost all of what it showed, so all of it
+    // goes, and the next frame's changes count from here.
+    window.framebuffer.takeChanged();
+    const raster::Canvas frame = window.framebuffer.canvas();
+    desktop().backend->present(frame, frame);
+    window.framePresented = true;
 }
 
 void finishRecording(bool exitOnFailure) {

@@ -1,7 +1,8 @@
 // What EndPaint sends out of the layer, all in one place: the present to
-// the backend, the frame saved to the capture folder (PLATFORM_CAPTURE) and
-// its line in the fingerprint file (PLATFORM_FINGERPRINT), both from the
-// same pixels, and the frame added to the recording (PLATFORM_RECORD).
+// the backend (and the same frame shown again, presentAgain), the frame
+// saved to the capture folder (PLATFORM_CAPTURE) and its line in the
+// fingerprint file (PLATFORM_FINGERPRINT), both from the same pixels, and
+// the frame added to the recording (PLATFORM_RECORD).
 //
 // The capture and the fingerprint take every frame of every window with a
 // client area; the present and the recording only those of the window the
@@ -43,6 +44,12 @@ inline FrameOutputs& frameOutputs() {
 
 // EndPaint's work once the window's clip is gone.
 void sendFrameOut(Window& window);
+
+// The framebuffer shown again, whole, as it is: what the window system is
+// given when the picture holds (the user's clock paused). It is no new
+// frame of the program's, so no capture, fingerprint or recording takes
+// it; a window the backend does not show, or an empty one, shows nothing.
+void presentAgain(Window& window);
 
 // At the end of the run: finishes the recording, if there is one, as shown
 // until now. A failure is one line naming PLATFORM_RECORD; `exitOnFailure`

@@ -1,10 +1,10 @@
 // The program's clock under the user's hand: the clock its timers run on,
 // which the user can pause, step one timer message at a time, and run
 // faster or slower, from 1/8x to 8x. These are the layer's controls, as a
-// window manager's keys are: the program never sees them, and everything
-// else the window system does goes on while the clock is paused (an
-// uncovering still repaints; the clover, which turns on every paint, still
-// turns).
+// window manager's keys are: the program never sees them. While the clock
+// is paused the picture holds as well: an uncovering or a restore shows the
+// last frame again instead of asking the program to paint (the clover
+// turns on every paint), while a resize still asks (window_events.cpp).
 //
 // At 1x and never paused the timers' clock is the backend's, to the
 // millisecond. Each change is a comment line of the trace and one line on

@@ -10,8 +10,17 @@
 //   maximise        WM_SIZE with SIZE_MAXIMIZED, all invalid
 //   input           posted to the window
 //   clock keys      the layer's own: the program's clock (user_clock.h)
+//
+// While the user has the program's clock paused the picture holds: an
+// expose (which is also what a move that uncovers gives), or a restore or
+// maximise from minimised back to the size the window had, shows the last
+// frame again (presentAgain) and invalidates nothing, so the program is not
+// asked to paint and its picture does not move on; the restore still sends
+// WM_SIZE. Any other change of size still invalidates: the program must
+// draw at the new size.
 #include "core/error_line.h"
 #include "user32/desktop.h"
+#include "user32/frame_output.h"
 
 namespace platform {
 namespace {
@@ -29,6 +38,30 @@ void resizeTo(Window& window, ClientSize client, WindowState state, WPARAM kind)
     // Without CS_HREDRAW and CS_VREDRAW only the uncovered strips would need
     // painting; the layer repaints the whole client area either way.
     invalidateWholeClient(window, true);
+    sendSize(window, kind);
+}
+
+// The picture can hold: the clock is paused and the backend shows this
+// window's framebuffer.
+bool holdsPicture(const Window& window) {
+    return desktop().clock.paused && window.ownsBackendWindow;
+}
+
+// From minimised back to `client` in `state`: with the picture held and the
+// size the window was minimised at, the picture it showed then goes back
+// without a paint; otherwise as any change of size.
+void leaveMinimized(Window& window, ClientSize client, WindowState state, WPARAM kind) {
+    if (window.state != WindowState::Minimized || !holdsPicture(window) ||
+        window.heldPixels.empty() || !(window.heldSize == client)) {
+        resizeTo(window, client, state, kind);
+        return;
+    }
+    const std::vector<raster::Pixel> held = std::move(window.heldPixels);
+    window.state = state;
+    if (state == WindowState::Normal) window.restoredClient = client;
+    setClientSize(window, client);
+    window.framebuffer.putPixels(held);
+    presentAgain(window);
     sendSize(window, kind);
 }
 
@@ -52,7 +85,15 @@ void handleBackendEvent(const BackendEvent& event) {
             break;
         case Kind::Exposed:
             ++desktop().exposures;
-            if (window->visible) invalidateWholeClient(*window, true);
+            if (!window->visible) break;
+            if (!holdsPicture(*window))
+                invalidateWholeClient(*window, true);
+            else if (window->framePresented)
+                presentAgain(*window);
+            // Held, a window that has shown nothing at its size yet is
+            // painted as ever; a minimised one waits for its restore.
+            else if (window->state != WindowState::Minimized)
+                invalidateWholeClient(*window, true);
             break;
         case Kind::Minimized:
             if (window->state == WindowState::Minimized) break;
@@ -62,11 +103,11 @@ void handleBackendEvent(const BackendEvent& event) {
             break;
         case Kind::Restored:
             window->visible = true;
-            resizeTo(*window, event.size, WindowState::Normal, SIZE_RESTORED);
+            leaveMinimized(*window, event.size, WindowState::Normal, SIZE_RESTORED);
             break;
         case Kind::Maximized:
             window->visible = true;
-            resizeTo(*window, event.size, WindowState::Maximized, SIZE_MAXIMIZED);
+            leaveMinimized(*window, event.size, WindowState::Maximized, SIZE_MAXIMIZED);
             break;
         case Kind::Input:
             postMessage(window->handle, event.message, event.wParam, event.lParam);
