@@ -10,6 +10,7 @@ const { spawnSync } = require('child_process');
 const puppeteer = require('puppeteer-core');
 const { readPng } = require('./png.js');
 const { serve } = require('../../web/serve.js');
+const { before, after } = require('node:test');
 
 // The builds: the browser build (its site/ and node/) and the native
 // release build, from the environment CTest gives, or this checkout's.
@@ -152,5 +153,20 @@ function nativeCaption(program) {
   return new TextDecoder('windows-1250').decode(bytes);
 }
 
-module.exports = { builds, programs, exercise, scratchFolder, serve, launch, openProgram, waitForExit,
+// The site served and Chromium started once for a suite's tests, and both
+// ended after them: the suite reads `site` and `browser` of what this gives.
+function sharedSiteAndBrowser() {
+  const shared = { site: null, browser: null };
+  before(async () => {
+    shared.site = await serve(builds.site);
+    shared.browser = await launch();
+  });
+  after(async () => {
+    await shared.browser?.close();
+    await shared.site?.close();
+  });
+  return shared;
+}
+
+module.exports = { builds, programs, exercise, scratchFolder, serve, launch, sharedSiteAndBrowser, openProgram, waitForExit,
   readCanvas, runWith, runNative, frameOf, nativeFrame, nativeCaption };

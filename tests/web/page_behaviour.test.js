@@ -3,26 +3,18 @@
 // address, the trace on the console, captures as downloads, and how it
 // scales the canvas.
 'use strict';
-const { describe, it, before, after } = require('node:test');
+const { describe, it } = require('node:test');
 const assert = require('node:assert');
 const h = require('./harness.js');
 const { decodePng, readPng, firstDifference } = require('./png.js');
 
 const folder = h.scratchFolder();
-let site, browser;
-before(async () => {
-  site = await h.serve(h.builds.site);
-  browser = await h.launch();
-});
-after(async () => {
-  await browser?.close();
-  await site?.close();
-});
+const live = h.sharedSiteAndBrowser();
 
 // A page whose console lines are collected.
 async function open(program, settings, options = {}) {
   const lines = [];
-  const page = await h.openProgram(browser, site, program, settings,
+  const page = await h.openProgram(live.browser, live.site, program, settings,
     { ...options, onConsole: (text) => lines.push(text) });
   page.on('pageerror', (error) => lines.push(`page error: ${error.message}`));
   return { page, lines };
@@ -255,9 +247,9 @@ describe('the page of a program', () => {
 
   it('shows one canvas pixel as a whole number of device pixels', async () => {
     for (const [ratio, cssWidth] of [[1, 784], [2, 784], [1.5, 784 / 1.5], [3, 784]]) {
-      const page = await browser.newPage();
+      const page = await live.browser.newPage();
       await page.setViewport({ width: 1000, height: 800, deviceScaleFactor: ratio });
-      await page.goto(`${site.url}gridspin.html?PLATFORM_SCRIPT=ticks+0`);
+      await page.goto(`${live.site.url}gridspin.html?PLATFORM_SCRIPT=ticks+0`);
       await h.waitForExit(page);
       const shown = await page.$eval('#canvas', (canvas) => ({ width: canvas.width,
         css: canvas.getBoundingClientRect().width, rendering: getComputedStyle(canvas).imageRendering }));

@@ -2,28 +2,20 @@
 // at the same tick, at the program's own client size and at one given in
 // the page's address, and has the window's caption as its title.
 'use strict';
-const { describe, it, before, after } = require('node:test');
+const { describe, it } = require('node:test');
 const assert = require('node:assert');
 const h = require('./harness.js');
 const { firstDifference } = require('./png.js');
 
 const folder = h.scratchFolder();
-let site, browser;
-before(async () => {
-  site = await h.serve(h.builds.site);
-  browser = await h.launch();
-});
-after(async () => {
-  await browser?.close();
-  await site?.close();
-});
+const live = h.sharedSiteAndBrowser();
 
 // The canvas once a scripted session of `ticks` ticks has ended (the
 // program closes its window after the last step; the canvas keeps the frame).
 async function pageFrame(program, ticks, client) {
   const settings = { PLATFORM_SCRIPT: `ticks ${ticks}` };
   if (client) settings.PLATFORM_CLIENT = client;
-  const page = await h.openProgram(browser, site, program, settings, { fast: true });
+  const page = await h.openProgram(live.browser, live.site, program, settings, { fast: true });
   try {
     assert.strictEqual(await h.waitForExit(page), 0);
     return { frame: await h.readCanvas(page), title: await page.title() };
@@ -59,7 +51,7 @@ describe('the page', () => {
 
   it('follows a scripted resize, minimise and restore as the native build does', async () => {
     const script = 'ticks 3; resize 321 123; ticks 2; minimize; ticks 2; restore; ticks 1';
-    const page = await h.openProgram(browser, site, 'wavetilt', { PLATFORM_SCRIPT: script }, { fast: true });
+    const page = await h.openProgram(live.browser, live.site, 'wavetilt', { PLATFORM_SCRIPT: script }, { fast: true });
     assert.strictEqual(await h.waitForExit(page), 0);
     const frame = await h.readCanvas(page);
     await page.close();

@@ -4,7 +4,7 @@
 // English and in Polish, the transformation with the program's own
 // constants, and the keys the page takes.
 'use strict';
-const { describe, it, before, after } = require('node:test');
+const { describe, it } = require('node:test');
 const assert = require('node:assert');
 const fs = require('fs');
 const path = require('path');
@@ -13,29 +13,21 @@ const { readPng, firstDifference } = require('./png.js');
 
 const checkout = path.resolve(__dirname, '..', '..');
 const folder = h.scratchFolder();
-let site, browser;
-before(async () => {
-  site = await h.serve(h.builds.site);
-  browser = await h.launch();
-});
-after(async () => {
-  await browser?.close();
-  await site?.close();
-});
+const live = h.sharedSiteAndBrowser();
 
 // The ticks after which docs' pictures target captures each still.
 const stillTicks = 40;
 
 describe('the index', () => {
   it('loads with its pictures in under 1 MB, and no animation until one is asked for', async () => {
-    const page = await browser.newPage();
+    const page = await live.browser.newPage();
     const session = await page.createCDPSession();
     await session.send('Network.enable');
     const requested = new Map();
     let bytes = 0;
     session.on('Network.requestWillBeSent', (event) => requested.set(event.requestId, event.request.url));
     session.on('Network.loadingFinished', (event) => { bytes += event.encodedDataLength; });
-    await page.goto(site.url, { waitUntil: 'networkidle0' });
+    await page.goto(live.site.url, { waitUntil: 'networkidle0' });
     const urls = [...requested.values()];
     const pictures = await page.$$eval('img', (images) =>
       images.map((image) => ({ src: image.src, shown: image.complete && image.naturalWidth > 0 })));
@@ -114,7 +106,7 @@ describe('the page of a program', () => {
   for (const program of h.programs) {
     it(`${program}'s page is in English and says what it shows, how, and the keys`, async () => {
       const exercise = h.exercise(program);
-      const page = await h.openProgram(browser, site, program);
+      const page = await h.openProgram(live.browser, live.site, program);
       await page.waitForFunction(() => window.platformPage.presented > 0, { timeout: 20000 });
       const seen = await page.evaluate(() => {
         const about = (id) => document.getElementById(id);
