@@ -1,43 +1,185 @@
 // The page around one program: the window's canvas and its controls (close,
-// minimise, maximise, restore, a size), the status line, the program's error lines and
-// its message boxes. The layer's browser backend (platform/web/) calls the
-// methods of Module.page; the controls queue events that it takes.
+// minimise, maximise, restore, a size), the clock's buttons and readout, the
+// status line, the program's error lines and its message boxes. The layer's
+// browser backend (platform/web/) calls the methods of Module.page; the
+// controls queue events that it takes.
 (function () {
   'use strict';
   const $ = (id) => document.getElementById(id);
   const program = document.body.dataset.program;
   const canvas = $('canvas');
   const context = canvas.getContext('2d');
-  const controls = ['close', 'minimize', 'maximize', 'restore', 'width', 'height', 'resize'].map($);
+  const controls = ['close', 'minimize', 'maximize', 'restore', 'width', 'height', 'resize',
+    'pause', 'back', 'forward', 'slower', 'faster', 'goto-tick', 'goto-go'].map($);
   const Kind = {
     close: 0, resized: 1, minimized: 2, restored: 3, maximized: 4, exposed: 5, clock: 6,
   };
   // The keys of the program's clock, as the desktop window has them: Space
-  // pauses and resumes, the Right arrow steps one tick while paused, + and -
-  // change the speed, 0 or = bring it back to 1x. They are the page's, not
-  // the program's (which takes no keys).
+  // pauses and resumes, the Right arrow steps one tick (pausing first), +
+  // and - change the speed, 0 or = bring it back to 1x. They are the
+  // page's, not the program's (which takes no keys).
   const ClockKey = { pauseOrResume: 0, step: 1, faster: 2, slower: 3, normalSpeed: 4 };
   const clockKeys = {
     ' ': ClockKey.pauseOrResume, ArrowRight: ClockKey.step, '+': ClockKey.faster,
     '-': ClockKey.slower, '0': ClockKey.normalSpeed, '=': ClockKey.normalSpeed,
   };
+  // The page's own keys: the Left arrow goes one tick back, Z to the next
+  // zoom.
+  const pageKeys = { ArrowLeft: () => back(), z: () => nextZoom() };
   const State = ['hidden', 'normal', 'minimized', 'maximized'];
 
   function setStatus(text) { $('status').textContent = text; }
   function enable(on) { controls.forEach((control) => { control.disabled = !on; }); }
 
-  // One canvas pixel per framebuffer pixel; on a screen of more than one
-  // device pixel per CSS pixel, each is shown as a whole number of them.
+  const query = new URLSearchParams(location.search);
+  // A scripted session runs its own steps: the address does not follow it.
+  const scripted = query.has('PLATFORM_SCRIPT');
+
+  // The zoom: 0 fits the window to the page, 1 to 4 are the screen's
+  // (device) pixels a side for each pixel of the frame.
+  const zooms = [0, 1, 2, 3, 4];
+  let zoom = zooms.includes(Number(query.get('zoom'))) ? Number(query.get('zoom')) : 0;
+
+  // The room the canvas has in CSS pixels: the page's width, and its height
+  // below the window's top less what the window shows besides the canvas
+  // (its title bar, buttons and readout), less the page's margins.
+  function roomForCanvas() {
+    const root = document.documentElement;
+    const frame = $('window');
+    const margins = getComputedStyle(document.body);
+    const sides = frame.offsetWidth - frame.clientWidth;
+    const top = frame.getBoundingClientRect().top + window.scrollY;
+    const besides = frame.offsetHeight - canvas.offsetHeight;
+    return {
+      width: root.clientWidth - parseFloat(margins.marginLeft) - parseFloat(margins.marginRight) - sides,
+      height: root.clientHeight - top - besides - parseFloat(margins.marginBottom),
+    };
+  }
+
+  // The canvas keeps one canvas pixel per framebuffer pixel. Fitted, it is
+  // shown as the most whole device pixels per canvas pixel that the room
+  // holds, so that it is sharp at any device pixel ratio; where the room is
+  // smaller than the frame at one CSS pixel a pixel (a phone, a small
+  // frame in another page), it is scaled down smoothly to the room instead.
   function fitCanvas() {
+    const width = canvas.width;
+    const height = canvas.height;
+    if (!width || !height || $('window').dataset.state === 'minimized') return;
     const ratio = window.devicePixelRatio || 1;
-    const scale = Math.max(1, Math.floor(ratio));
-    canvas.style.width = (canvas.width * scale) / ratio + 'px';
-    canvas.style.height = (canvas.height * scale) / ratio + 'px';
+    // What the window shows besides the canvas wraps with its width: a
+    // second pass measures it at the width the first gave.
+    for (let pass = 0; pass < 2; ++pass) {
+      let pixels = zoom;
+      if (!zoom) {
+        const room = roomForCanvas();
+        const scale = Math.min(room.width / width, Math.max(room.height, 100) / height);
+        const whole = Math.floor(scale * ratio + 1e-9);
+        pixels = scale >= 1 && whole >= 1 ? whole : scale * ratio;
+      }
+      canvas.dataset.scale = Number.isInteger(pixels) ? 'whole' : 'smooth';
+      canvas.dataset.pixels = String(pixels);
+      canvas.style.width = (width * pixels) / ratio + 'px';
+      canvas.style.height = (height * pixels) / ratio + 'px';
+    }
   }
   window.addEventListener('resize', fitCanvas);
+  window.addEventListener('load', fitCanvas);
+
+  function showZoom() { $('zoom').textContent = zoom ? '\u00D7' + zoom : 'Fit'; }
+  function nextZoom() {
+    zoom = zooms[(zooms.indexOf(zoom) + 1) % zooms.length];
+    showZoom();
+    fitCanvas();
+    followClock(true);
+  }
+  showZoom();
 
   function showState(state) {
     $('window').dataset.state = State[state] || 'normal';
+  }
+
+  // The program's clock as the page knows it: the tick (timer messages
+  // handled, or the one a step lets through), the speed, paused or not.
+  const timerMs = Number(document.body.dataset.timerMs);
+  const turnsOnPaint = document.body.dataset.turnsOn === 'paint';
+  const [angleStep, angleUnit] = document.body.dataset.angleStep.split(' ');
+  const clock = { tick: null, paused: false, speed: '1x' };
+
+  // The angle the picture has turned by at a tick: a step a tick, or a
+  // step a paint, the first paint coming before the first tick.
+  function angleText(tick) {
+    const turned = (tick + (turnsOnPaint ? 1 : 0)) * Number(angleStep);
+    if (angleUnit === 'deg') return `angle ${Number(turned.toFixed(3))}\u00B0`;
+    return `angle ${turned.toFixed(2)} rad (${((turned * 180) / Math.PI).toFixed(1)}\u00B0)`;
+  }
+
+  function showClock() {
+    const known = clock.tick !== null;
+    $('readout-tick').textContent = known ? `tick ${clock.tick}` : 'tick -';
+    $('readout-time').textContent = known ? `${((clock.tick * timerMs) / 1000).toFixed(timerMs % 100 ? 2 : 1)} s` : '';
+    $('readout-speed').textContent = clock.speed;
+    $('readout-state').textContent = clock.paused ? 'paused' : 'running';
+    $('readout-state').dataset.paused = clock.paused ? 'yes' : 'no';
+    $('readout-angle').textContent = known ? angleText(clock.tick) : '';
+    $('pause').textContent = clock.paused ? 'Resume' : 'Pause';
+    $('pause').title = (clock.paused ? 'Resume' : 'Pause') + ' (Space)';
+    if (page.exitCode === null && page.presented) setStatus(program + (clock.paused ? ' is paused' : ' is running'));
+  }
+
+  // The address keeps the moment: PLATFORM_START=TICK (and ",paused"), the
+  // zoom if not the fit, and the client area if the window was resized, so
+  // that opening a copy of it starts the program at that tick. Browsers
+  // limit how often a page may replace its address: while the clock runs,
+  // at most once a second.
+  function addressFor(tick, paused) {
+    const settings = new URLSearchParams(location.search);
+    settings.set('PLATFORM_START', paused ? `${tick},paused` : String(tick));
+    if (zoom) settings.set('zoom', String(zoom)); else settings.delete('zoom');
+    if (page.client && page.client.join('x') !== page.firstClient.join('x'))
+      settings.set('PLATFORM_CLIENT', page.client.join('x'));
+    return location.pathname + '?' + settings.toString().replace(/%2C/gi, ',') + location.hash;
+  }
+  let addressAt = -Infinity;
+  function followClock(now) {
+    if (scripted || page.leaving || page.exitCode !== null || clock.tick === null) return;
+    const time = performance.now();
+    if (!now && !clock.paused && time - addressAt < 1000) return;
+    addressAt = time;
+    const address = addressFor(clock.tick, clock.paused);
+    if (address !== location.pathname + location.search + location.hash) history.replaceState(null, '', address);
+  }
+
+  // Any tick, exactly: the program is started afresh at that tick, paused
+  // (it runs to it on the virtual clock before it shows a frame).
+  function goTo(tick) {
+    if (page.leaving || !Number.isFinite(tick)) return;
+    page.leaving = true;
+    enable(false);
+    const target = Math.max(0, Math.floor(tick));
+    setStatus(`${program} is going to tick ${target}`);
+    location.replace(addressFor(target, true));
+  }
+  function back() {
+    if (clock.tick !== null) goTo(clock.tick - 1);
+  }
+  function forward() {
+    if (!clock.paused) page.push(Kind.clock, ClockKey.pauseOrResume);
+    page.push(Kind.clock, ClockKey.step);
+  }
+
+  // A line the layer says of the clock ("PROGRAM: clock paused: tick 12,
+  // speed 1x, paused") goes to the readout and the console, not among the
+  // errors.
+  const clockLine = new RegExp(`^${program}: clock ([^:]+): tick (\\d+), speed (\\S+?)(, paused)?$`);
+  function takeClockLine(text) {
+    const said = clockLine.exec(text);
+    if (!said) return false;
+    clock.tick = Number(said[2]);
+    clock.speed = said[3];
+    clock.paused = said[4] !== undefined;
+    showClock();
+    followClock(true);
+    return true;
   }
 
   const page = {
@@ -49,6 +191,9 @@
     busy: 0,  // milliseconds the program ran between its waits
     resumedAt: performance.now(),
     exitCode: null,
+    leaving: false,  // going to another tick: the page is being replaced
+    client: null,  // the client area in the normal state, [width, height]
+    firstClient: null,
     push(kind, width = 0, height = 0) {
       page.events.push({ kind, width, height });
       if (page.wake) page.wake();
@@ -58,11 +203,14 @@
       $('caption').textContent = title;
       $('width').value = width;
       $('height').value = height;
+      page.client = [width, height];
+      page.firstClient = page.firstClient || [width, height];
       canvas.width = width;
       canvas.height = height;
       fitCanvas();
       enable(true);
       setStatus(program + ' is running');
+      showClock();
     },
     destroy() {
       enable(false);
@@ -72,7 +220,9 @@
       if (State[state] === 'normal') {
         $('width').value = width;
         $('height').value = height;
+        page.client = [width, height];
       }
+      fitCanvas();
     },
     // A strip of a frame's changed rows; `last` ends the frame.
     put(bytes, x, y, width, height, frameWidth, frameHeight, last) {
@@ -84,8 +234,12 @@
       const started = performance.now();
       const pixels = new Uint8ClampedArray(bytes.buffer, bytes.byteOffset, bytes.length);
       context.putImageData(new ImageData(pixels, width, height), x, y);
-      if (last && !page.presented++) page.firstFrameAt = performance.now();
+      if (last && !page.presented++) {
+        page.firstFrameAt = performance.now();
+        showClock();
+      }
       page.putTime += performance.now() - started;
+      if (last) followClock(false);
     },
     messageBox(caption, text, type, answered) {
       const dialog = $('dialog');
@@ -119,10 +273,18 @@
 
   document.addEventListener('keydown', (event) => {
     if (event.ctrlKey || event.altKey || event.metaKey || event.target.tagName === 'INPUT') return;
+    if (page.exitCode !== null || page.leaving || !page.presented) return;
+    const name = event.key.length === 1 ? event.key.toLowerCase() : event.key;
     const key = clockKeys[event.key];
+    if (pageKeys[name]) {
+      event.preventDefault();
+      if (!event.repeat) pageKeys[name]();
+      return;
+    }
     if (key === undefined || (event.repeat && key === ClockKey.pauseOrResume)) return;
     event.preventDefault();
-    page.push(Kind.clock, key);
+    if (key === ClockKey.step) forward();
+    else page.push(Kind.clock, key);
   });
   // A side of the client area as the window can have it: a whole number of
   // pixels up to the window's largest, 16384, whatever is entered (a number
@@ -130,18 +292,27 @@
   const side = (value, least) => Math.min(16384, Math.max(least, Math.floor(Number(value)) || 0));
   $('close').onclick = () => page.push(Kind.close);
   $('minimize').onclick = () => page.push(Kind.minimized);
-  // Maximised, the window fills what the page has from the canvas's corner
-  // to the right and bottom edges of the browser's window, less the margin
-  // the page keeps on the left, in framebuffer pixels (fitCanvas's scale).
+  // Maximised, the window with its buttons and readout fills the page's
+  // width and its height below the window's top, less the page's margins,
+  // with a canvas pixel as the whole number of device pixels nearest below
+  // the ratio (at least one), which fitCanvas then gives it.
   $('maximize').onclick = () => {
     const ratio = window.devicePixelRatio || 1;
     const pixels = ratio / Math.max(1, Math.floor(ratio));
-    const corner = $('client').getBoundingClientRect();
-    const width = document.documentElement.clientWidth - 2 * corner.left;
-    const height = document.documentElement.clientHeight - corner.top - corner.left;
-    page.push(Kind.maximized, side(width * pixels, 1), side(height * pixels, 1));
+    const room = roomForCanvas();
+    page.push(Kind.maximized, side(room.width * pixels, 1), side(room.height * pixels, 1));
   };
   $('restore').onclick = () => page.push(Kind.restored);
+  $('pause').onclick = () => page.push(Kind.clock, ClockKey.pauseOrResume);
+  $('forward').onclick = forward;
+  $('back').onclick = back;
+  $('slower').onclick = () => page.push(Kind.clock, ClockKey.slower);
+  $('faster').onclick = () => page.push(Kind.clock, ClockKey.faster);
+  $('zoom').onclick = nextZoom;
+  $('goto-go').onclick = () => {
+    const value = $('goto-tick').value;
+    if (value !== '') goTo(Number(value));
+  };
   $('resize').onclick = () => {
     page.push(Kind.resized, side($('width').value, 0), side($('height').value, 0));
   };
@@ -160,6 +331,10 @@
   }
 
   function errorLine(text) {
+    if (takeClockLine(text)) {
+      console.log(text);
+      return;
+    }
     console.error(text);
     const line = document.createElement('div');
     line.textContent = text;
