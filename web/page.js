@@ -78,10 +78,38 @@
       }
       canvas.dataset.scale = Number.isInteger(pixels) ? 'whole' : 'smooth';
       canvas.dataset.pixels = String(pixels);
-      canvas.style.width = (width * pixels) / ratio + 'px';
-      canvas.style.height = (height * pixels) / ratio + 'px';
+      canvas.style.width = cssPixels((width * pixels) / ratio);
+      canvas.style.height = cssPixels((height * pixels) / ratio);
     }
+    alignCanvas(ratio);
   }
+
+  // A canvas pixel falls on whole device pixels only where the canvas's
+  // corner does: the browser rounds the corner and the far edge of the
+  // canvas to device pixels, and a corner half way between two would leave
+  // a row or column out. It is moved on (by under a device pixel) to the
+  // next whole one.
+  function alignCanvas(ratio) {
+    canvas.style.left = '0px';
+    canvas.style.top = '0px';
+    const box = canvas.getBoundingClientRect();
+    canvas.style.left = cssPixels(nudge(box.left + window.scrollX, ratio));
+    canvas.style.top = cssPixels(nudge(box.top + window.scrollY, ratio));
+  }
+  // The layout places boxes in 64ths of a CSS pixel: the least such step
+  // from `at` to a place that is a whole number of device pixels (at a
+  // ratio of 1.25, on 4 CSS pixels in 4), or none where none is near.
+  function nudge(at, ratio) {
+    for (let step = 0; step < 64 * 8; ++step) {
+      const device = (at + step / 64) * ratio;
+      if (Math.abs(device - Math.round(device)) < 1e-6) return step / 64;
+    }
+    return 0;
+  }
+  // A length as the layout keeps it, rounded up to 64ths of a CSS pixel,
+  // so that the browser never makes a canvas a fraction of a device pixel
+  // smaller than it was meant to be.
+  const cssPixels = (length) => Math.ceil(length * 64 - 1e-6) / 64 + 'px';
   window.addEventListener('resize', fitCanvas);
   window.addEventListener('load', fitCanvas);
 
@@ -223,6 +251,15 @@
         page.client = [width, height];
       }
       fitCanvas();
+    },
+    // The program's clock moved: `tick` timer messages handled, paused or
+    // not.
+    clockChanged(tick, paused) {
+      if (clock.tick === tick && clock.paused === paused) return;
+      clock.tick = tick;
+      clock.paused = paused;
+      showClock();
+      followClock(paused);
     },
     // A strip of a frame's changed rows; `last` ends the frame.
     put(bytes, x, y, width, height, frameWidth, frameHeight, last) {
