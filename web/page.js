@@ -336,6 +336,9 @@
   $('maximize').onclick = () => {
     const ratio = window.devicePixelRatio || 1;
     const pixels = ratio / Math.max(1, Math.floor(ratio));
+    // What the window shows besides the canvas, laid out at the full width
+    // it is about to have (its buttons in fewer rows).
+    canvas.style.width = cssPixels(roomForCanvas().width);
     const room = roomForCanvas();
     page.push(Kind.maximized, side(room.width * pixels, 1), side(room.height * pixels, 1));
   };

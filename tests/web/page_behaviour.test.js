@@ -1,7 +1,7 @@
 // What the page does around the program: its clock, its controls (close,
 // size, minimise, maximise, restore), its dialogs, its settings from the
-// address, the trace on the console, captures as downloads, and how it
-// scales the canvas.
+// address, the trace on the console and captures as downloads (its clock's
+// buttons and how it fits the canvas: page_controls.test.js).
 'use strict';
 const { describe, it } = require('node:test');
 const assert = require('node:assert');
@@ -110,13 +110,14 @@ describe('the page of a program', () => {
       'restored to 320 x 240');
     assert.deepStrictEqual(await page.$eval('#canvas', (canvas) => [canvas.width, canvas.height]), [320, 240]);
 
-    // Maximised, the canvas reaches the right and bottom edges of the
-    // browser's window (the page's margin left there as on the left).
+    // Maximised, the window with its buttons and readout reaches the right
+    // and bottom edges of the browser's window (the page's margin left there
+    // as on the left).
     await page.click('#maximize');
     await page.waitForFunction(() => document.getElementById('window').dataset.state === 'maximized' &&
       document.getElementById('canvas').width !== 320);
     const [width, height, right, bottom, margin] = await page.$eval('#canvas', (canvas) => {
-      const box = canvas.getBoundingClientRect();
+      const box = document.getElementById('window').getBoundingClientRect();
       return [canvas.width, canvas.height, document.documentElement.clientWidth - box.right,
         document.documentElement.clientHeight - box.bottom, box.left];
     });
@@ -243,20 +244,5 @@ describe('the page of a program', () => {
     await page.close();
     const shot = decodePng(Buffer.from(bytes, 'base64'));
     assert.strictEqual(firstDifference(h.nativeFrame('cloverspin', 7, null, folder), shot), null);
-  });
-
-  it('shows one canvas pixel as a whole number of device pixels', async () => {
-    for (const [ratio, cssWidth] of [[1, 784], [2, 784], [1.5, 784 / 1.5], [3, 784]]) {
-      const page = await live.browser.newPage();
-      await page.setViewport({ width: 1000, height: 800, deviceScaleFactor: ratio });
-      await page.goto(`${live.site.url}gridspin.html?PLATFORM_SCRIPT=ticks+0`);
-      await h.waitForExit(page);
-      const shown = await page.$eval('#canvas', (canvas) => ({ width: canvas.width,
-        css: canvas.getBoundingClientRect().width, rendering: getComputedStyle(canvas).imageRendering }));
-      await page.close();
-      assert.strictEqual(shown.width, 784);
-      assert.ok(Math.abs(shown.css - cssWidth) < 0.02, `at ${ratio}: ${shown.css} CSS pixels`);
-      assert.strictEqual(shown.rendering, 'pixelated');
-    }
   });
 });

@@ -92,15 +92,16 @@ const formulaConstants = {
   },
 };
 
-// The keys page.js takes (its clockKeys), as the page writes them.
-const keyNames = { ' ': 'Space', ArrowRight: '→' };
-const pageKeys = () => {
-  const table = source('web/page.js').match(/const clockKeys = \{([^}]*)\}/)[1];
+// The keys page.js takes (its clockKeys and pageKeys), as the page writes
+// them.
+const keyNames = { ' ': 'Space', ArrowRight: '→', ArrowLeft: '←', z: 'Z' };
+const pageKeys = () => ['clockKeys', 'pageKeys'].flatMap((name) => {
+  const table = source('web/page.js').match(new RegExp(`const ${name} = \\{([^}]*)\\}`))[1];
   return [...table.matchAll(/(?:'([^']*)'|(\w+)):/g)].map(([, quoted, bare]) => {
     const key = quoted ?? bare;
     return keyNames[key] || key;
   });
-};
+});
 
 describe('the page of a program', () => {
   for (const program of h.programs) {
