@@ -183,7 +183,8 @@
     if (page.leaving || !Number.isFinite(tick)) return;
     page.leaving = true;
     enable(false);
-    const target = Math.max(0, Math.floor(tick));
+    // PLATFORM_START's furthest tick.
+    const target = Math.min(100000, Math.max(0, Math.floor(tick)));
     setStatus(`${program} is going to tick ${target}`);
     location.replace(addressFor(target, true));
   }
