@@ -41,9 +41,15 @@ async function shows(page, tick) {
   return readout(page);
 }
 
-// The canvas is the native headless frame of `tick`.
+// The canvas is the native headless frame of `tick` (the readout may say
+// the tick as its timer message is handled, before the paint that follows).
 async function assertFrame(page, program, tick) {
-  const difference = firstDifference(nativeFrame(program, tick), await h.readCanvas(page));
+  let difference;
+  for (let tries = 0; tries < 20; ++tries) {
+    difference = firstDifference(nativeFrame(program, tick), await h.readCanvas(page));
+    if (difference === null) return;
+    await pause(100);
+  }
   assert.strictEqual(difference, null, `${program} at tick ${tick}`);
 }
 
