@@ -223,6 +223,19 @@
     leaving: false,  // going to another tick: the page is being replaced
     client: null,  // the client area in the normal state, [width, height]
     firstClient: null,
+    // The program's clock as the layer last said: its ticks so far and
+    // whether it is paused (PLATFORM_START=tick or tick,paused starts there).
+    tick: 0,
+    paused: false,
+    clock(tick, paused) {
+      page.tick = tick;
+      page.paused = paused;
+      if (clock.tick === tick && clock.paused === paused) return;
+      clock.tick = tick;
+      clock.paused = paused;
+      showClock();
+      followClock(paused);
+    },
     push(kind, width = 0, height = 0) {
       page.events.push({ kind, width, height });
       if (page.wake) page.wake();
@@ -252,15 +265,6 @@
         page.client = [width, height];
       }
       fitCanvas();
-    },
-    // The program's clock moved: `tick` timer messages handled, paused or
-    // not.
-    clockChanged(tick, paused) {
-      if (clock.tick === tick && clock.paused === paused) return;
-      clock.tick = tick;
-      clock.paused = paused;
-      showClock();
-      followClock(paused);
     },
     // A strip of a frame's changed rows; `last` ends the frame.
     put(bytes, x, y, width, height, frameWidth, frameHeight, last) {
