@@ -165,7 +165,10 @@
     if (zoom) settings.set('zoom', String(zoom)); else settings.delete('zoom');
     if (page.client && page.client.join('x') !== page.firstClient.join('x'))
       settings.set('PLATFORM_CLIENT', page.client.join('x'));
-    return location.pathname + '?' + settings.toString().replace(/%2C/gi, ',') + location.hash;
+    // Written as people write them: 40,paused and embed, not 40%2Cpaused and
+    // embed=.
+    const query = settings.toString().replace(/%2C/gi, ',').replace(/=(&|$)/g, '$1');
+    return location.pathname + '?' + query + location.hash;
   }
   let addressAt = -Infinity;
   function followClock(now) {
