@@ -155,19 +155,20 @@
   }
 
   // The address keeps the moment: PLATFORM_START=TICK (and ",paused"), the
-  // zoom if not the fit, and the client area if the window was resized, so
-  // that opening a copy of it starts the program at that tick. Browsers
-  // limit how often a page may replace its address: while the clock runs,
-  // at most once a second.
+  // speed if not 1x, the zoom if not the fit, and the client area if the
+  // window was resized, so that opening a copy of it starts the program at
+  // that tick. Browsers limit how often a page may replace its address:
+  // while the clock runs, at most once a second.
   function addressFor(tick, paused) {
     const settings = new URLSearchParams(location.search);
     settings.set('PLATFORM_START', paused ? `${tick},paused` : String(tick));
     if (zoom) settings.set('zoom', String(zoom)); else settings.delete('zoom');
+    if (clock.speed !== '1x') settings.set('speed', clock.speed.replace(/x$/, '')); else settings.delete('speed');
     if (page.client && page.client.join('x') !== page.firstClient.join('x'))
       settings.set('PLATFORM_CLIENT', page.client.join('x'));
-    // Written as people write them: 40,paused and embed, not 40%2Cpaused and
-    // embed=.
-    const query = settings.toString().replace(/%2C/gi, ',').replace(/=(&|$)/g, '$1');
+    // Written as people write them: 40,paused, 1/2 and embed, not
+    // 40%2Cpaused, 1%2F2 and embed=.
+    const query = settings.toString().replace(/%2C/gi, ',').replace(/%2F/gi, '/').replace(/=(&|$)/g, '$1');
     return location.pathname + '?' + query + location.hash;
   }
   let addressAt = -Infinity;
@@ -190,6 +191,14 @@
     const target = Math.min(100000, Math.max(0, Math.floor(tick)));
     setStatus(`${program} is going to tick ${target}`);
     location.replace(addressFor(target, true));
+  }
+  // The speed the address asks for (speed=2, speed=1/4), from 1/8 to 8,
+  // given with the first frame by the clock's keys.
+  function startSpeed() {
+    const asked = /^(1\/)?(1|2|4|8)$/.exec(query.get('speed') || '');
+    if (!asked) return;
+    const log2 = Math.log2(Number(asked[2])) * (asked[1] ? -1 : 1);
+    for (let i = 0; i < Math.abs(log2); ++i) page.push(Kind.clock, log2 > 0 ? ClockKey.faster : ClockKey.slower);
   }
   function back() {
     if (clock.tick !== null) goTo(clock.tick - 1);
@@ -282,6 +291,7 @@
       if (last && !page.presented++) {
         page.firstFrameAt = performance.now();
         showClock();
+        startSpeed();
       }
       page.putTime += performance.now() - started;
       if (last) followClock(false);

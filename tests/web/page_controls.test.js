@@ -130,10 +130,13 @@ describe('the clock on the page', () => {
     // errors.
     assert.strictEqual(now.errors, '');
 
-    // A copy of the address opens the same frame, paused.
+    // A copy of the address opens the same frame, paused, at that speed.
+    assert.match(now.address, new RegExp(`PLATFORM_START=${tick + 1},paused`));
+    assert.match(now.address, /[?&]speed=1\/2(&|$)/);
     const copy = await live.browser.newPage();
     await copy.goto(await page.evaluate(() => location.href));
     assert.strictEqual((await shows(copy, tick + 1)).state, 'paused');
+    await copy.waitForFunction(() => document.getElementById('readout-speed').textContent === '1/2x');
     assert.strictEqual(firstDifference(await h.readCanvas(page), await h.readCanvas(copy)), null);
     await copy.close();
 
