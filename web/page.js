@@ -87,8 +87,8 @@
   // A canvas pixel falls on whole device pixels only where the canvas's
   // corner does: the browser rounds the corner and the far edge of the
   // canvas to device pixels, and a corner half way between two would leave
-  // a row or column out. It is moved on (by under a device pixel) to the
-  // next whole one.
+  // a row or column out. It is moved on to the next place that is whole
+  // (by a few CSS pixels at most: 3 at a ratio of 1.25 from 17).
   function alignCanvas(ratio) {
     canvas.style.left = '0px';
     canvas.style.top = '0px';
