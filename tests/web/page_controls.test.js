@@ -208,40 +208,42 @@ describe('the window on the page', () => {
     });
   }
 
-  it('is sharp at device pixel ratios 1, 1.25, 1.5 and 2: on the screen each pixel is the same whole block of device pixels, the largest that fits', async () => {
-    const frame = nativeFrame('gridspin', 3);
-    for (const [ratio, width, height, pixels] of [[1, 1600, 1300, 1], [1.25, 1600, 1300, 2], [1.5, 1600, 1300, 2],
-      [2, 1400, 1000, 2], [1.25, 1000, 800, 1]]) {
-      const page = await live.browser.newPage();
-      await page.setViewport({ width, height, deviceScaleFactor: ratio });
-      await page.goto(`${live.site.url}gridspin.html?PLATFORM_SCRIPT=ticks+3`);
-      assert.strictEqual(await h.waitForExit(page), 0);
-      const seen = await placed(page);
-      const shot = decodePng(Buffer.from(await page.screenshot({ encoding: 'binary' })));
-      await page.close();
-      assertInView(seen, `at ${ratio}`);
-      assert.ok(Math.abs(seen.canvas.width * ratio - frame.width * pixels) < 0.1,
-        `at ${ratio}: ${seen.canvas.width} CSS pixels for ${frame.width}, not ${pixels} device pixels each`);
-      // A block more would not fit.
-      const grown = (pixels + 1) / pixels;
-      assert.ok(seen.window.right + seen.canvas.width * (grown - 1) > seen.width - 16 ||
-        seen.window.bottom + seen.canvas.height * (grown - 1) > seen.height - 16, `at ${ratio}: room for more`);
+  for (const program of h.programs) {
+    it(`${program} is sharp at device pixel ratios 1, 1.25, 1.5 and 2: on the screen each pixel is the same whole block of device pixels, the largest that fits`, async () => {
+      const frame = nativeFrame(program, 3);
+      for (const [ratio, width, height, pixels] of [[1, 1600, 1300, 1], [1.25, 1600, 1300, 2], [1.5, 1600, 1300, 2],
+        [2, 1400, 1000, 2], [1.25, 1000, 800, 1]]) {
+        const page = await live.browser.newPage();
+        await page.setViewport({ width, height, deviceScaleFactor: ratio });
+        await page.goto(`${live.site.url}${program}.html?PLATFORM_SCRIPT=ticks+3`);
+        assert.strictEqual(await h.waitForExit(page), 0);
+        const seen = await placed(page);
+        const shot = decodePng(Buffer.from(await page.screenshot({ encoding: 'binary' })));
+        await page.close();
+        assertInView(seen, `at ${ratio}`);
+        assert.ok(Math.abs(seen.canvas.width * ratio - frame.width * pixels) < 0.1,
+          `at ${ratio}: ${seen.canvas.width} CSS pixels for ${frame.width}, not ${pixels} device pixels each`);
+        // A block more would not fit.
+        const grown = (pixels + 1) / pixels;
+        assert.ok(seen.window.right + seen.canvas.width * (grown - 1) > seen.width - 16 ||
+          seen.window.bottom + seen.canvas.height * (grown - 1) > seen.height - 16, `at ${ratio}: room for more`);
 
-      // What the screen shows there: the frame, each pixel a block.
-      const left = Math.round(seen.canvas.left * ratio);
-      const top = Math.round(seen.canvas.top * ratio);
-      const shown = { width: frame.width * pixels, height: frame.height * pixels, rgb: null };
-      const blocks = { ...shown, rgb: Buffer.alloc(shown.width * shown.height * 3) };
-      shown.rgb = Buffer.alloc(blocks.rgb.length);
-      for (let y = 0; y < shown.height; ++y) {
-        shot.rgb.copy(shown.rgb, y * shown.width * 3, ((top + y) * shot.width + left) * 3,
-          ((top + y) * shot.width + left + shown.width) * 3);
-        for (let x = 0; x < shown.width; ++x) {
-          const from = (Math.floor(y / pixels) * frame.width + Math.floor(x / pixels)) * 3;
-          frame.rgb.copy(blocks.rgb, (y * shown.width + x) * 3, from, from + 3);
+        // What the screen shows there: the frame, each pixel a block.
+        const left = Math.round(seen.canvas.left * ratio);
+        const top = Math.round(seen.canvas.top * ratio);
+        const shown = { width: frame.width * pixels, height: frame.height * pixels, rgb: null };
+        const blocks = { ...shown, rgb: Buffer.alloc(shown.width * shown.height * 3) };
+        shown.rgb = Buffer.alloc(blocks.rgb.length);
+        for (let y = 0; y < shown.height; ++y) {
+          shot.rgb.copy(shown.rgb, y * shown.width * 3, ((top + y) * shot.width + left) * 3,
+            ((top + y) * shot.width + left + shown.width) * 3);
+          for (let x = 0; x < shown.width; ++x) {
+            const from = (Math.floor(y / pixels) * frame.width + Math.floor(x / pixels)) * 3;
+            frame.rgb.copy(blocks.rgb, (y * shown.width + x) * 3, from, from + 3);
+          }
         }
+        assert.strictEqual(firstDifference(blocks, shown), null, `at a ratio of ${ratio}`);
       }
-      assert.strictEqual(firstDifference(blocks, shown), null, `at a ratio of ${ratio}`);
-    }
-  });
+    });
+  }
 });
