@@ -28,7 +28,7 @@
   const pageKeys = { ArrowLeft: () => back(), z: () => nextZoom() };
   const State = ['hidden', 'normal', 'minimized', 'maximized'];
 
-  function setStatus(text) { $('status').textContent = text; }
+  function setStatus(text) { show('status', text); }
   function enable(on) { controls.forEach((control) => { control.disabled = !on; }); }
 
   const query = new URLSearchParams(location.search);
@@ -141,17 +141,30 @@
     return `angle ${turned.toFixed(2)} rad (${((turned * 180) / Math.PI).toFixed(1)}\u00B0)`;
   }
 
+  // The readout is written on every tick: only what has changed is
+  // written, and as the data of the text it has (not a new text), so that
+  // the page lays out and paints no more than the few words that change.
+  const shown = new Map();
+  function show(id, text, property = 'textContent') {
+    const key = id + '.' + property;
+    if (shown.get(key) === text) return;
+    shown.set(key, text);
+    const element = $(id);
+    if (property !== 'textContent') element[property] = text;
+    else if (element.childNodes.length === 1 && element.firstChild.nodeType === Node.TEXT_NODE) element.firstChild.data = text;
+    else element.textContent = text;
+  }
   function showClock() {
     const known = clock.tick !== null;
-    $('readout-tick').textContent = known ? `tick ${clock.tick}` : 'tick -';
-    $('readout-time').textContent = known ? `${((clock.tick * timerMs) / 1000).toFixed(timerMs % 100 ? 2 : 1)} s` : '';
-    $('readout-speed').textContent = clock.speed;
-    $('readout-state').textContent = clock.paused ? 'paused' : 'running';
+    show('readout-tick', known ? `tick ${clock.tick}` : 'tick -');
+    show('readout-time', known ? `${((clock.tick * timerMs) / 1000).toFixed(timerMs % 100 ? 2 : 1)} s` : '');
+    show('readout-speed', clock.speed);
+    show('readout-state', clock.paused ? 'paused' : 'running');
+    show('readout-angle', known ? angleText(clock.tick) : '');
+    show('pause', clock.paused ? 'Resume' : 'Pause');
+    show('pause', (clock.paused ? 'Resume' : 'Pause') + ' (Space)', 'title');
     $('readout-state').dataset.paused = clock.paused ? 'yes' : 'no';
-    $('readout-angle').textContent = known ? angleText(clock.tick) : '';
-    $('pause').textContent = clock.paused ? 'Resume' : 'Pause';
-    $('pause').title = (clock.paused ? 'Resume' : 'Pause') + ' (Space)';
-    if (page.exitCode === null && page.presented) setStatus(program + (clock.paused ? ' is paused' : ' is running'));
+    if (page.exitCode === null && page.presented) show('status', program + (clock.paused ? ' is paused' : ' is running'));
   }
 
   // The address keeps the moment: PLATFORM_START=TICK (and ",paused"), the
