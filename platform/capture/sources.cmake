@@ -2,6 +2,7 @@
 # capture folder's names and fingerprints; they know nothing of windows.
 layer_sources(capture
   fingerprint.cpp
+  frame_judge.cpp
   frame_folder.cpp
   NATIVE
     # libpng's and giflib's writers. The browser build has neither library:

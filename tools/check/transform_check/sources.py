@@ -20,7 +20,6 @@ from .run import REFERENCE, Fingerprints, Runs
 from .tolerance import FAR_PIXELS
 from .traces import Call, Tool, first_call_difference, tools
 
-JUDGES = 2  # threads that judge differing frames
 # How far behind, in frames, a student's frame may show the reference's, in
 # the order they are tried.
 LAGS = (1, 2, 3, 4, -1, -2)
@@ -144,16 +143,15 @@ def check_size(job: SizeJob, sprints: Fingerprints, rprints: Fingerprints) -> Si
                                   wanted, traced, os.path.join(folder, name, REFERENCE),
                                   REFERENCE)
         return student.result(), reference
-    (spaths, scalls), (rpaths, rcalls) = both(differing, traced, "differing")
-    # zlib and numpy let other threads run while they work.
-    with concurrent.futures.ThreadPoolExecutor(JUDGES) as pool:
-        judged = dict(zip(differing, pool.map(lambda i: tolerance.judge_files(spaths[i], rpaths[i]),
-                                              differing)))
+    spaths, rpaths, scalls, rcalls, lines = runs.judged(
+        job.student, job.reference, job.size, job.points, job.periods, job.reference_periods,
+        differing, traced, os.path.join(folder, "differing"))
+    judged = {i: tolerance.parsed(lines[i]) for i in differing}
     beyond = [i for i in differing if not judged[i].equivalent]
     worst = max(differing, key=lambda i: judged[i].count)
     first = beyond[0] if beyond else differing[0]
     if beyond and first != traced:
-        (_, scalls), (_, rcalls) = both([first], first, "first")
+        (spaths, scalls), (rpaths, rcalls) = both([first], first, "first")
     what = moment_name(job.points[first], first)
     j = judged[first]
     counts = "at most %d pixels in a frame (%s)" % (judged[worst].count,
@@ -243,15 +241,22 @@ class SourcesRoute:
         for size in exercise.sizes:
             prints[size] = (runs.fingerprints(program, size, periods),
                             runs.fingerprints(ctx.reference, size, assumed))
+        jobs = {}
         for size in exercise.sizes:
             sprints, rprints = prints[size]
             seconds += sprints.seconds
             reference_seconds += rprints.seconds
             gdi_left = max(gdi_left, sprints.gdi_left or 0)
             reference_gdi_left = max(reference_gdi_left, rprints.gdi_left or 0)
-            size_job = SizeJob(runs, exercise, size, points[size], program, ctx.reference,
-                               periods, assumed, student_tools, reference_tools, work, report)
-            checked = check_size(size_job, sprints, rprints)
+            jobs[size] = SizeJob(runs, exercise, size, points[size], program, ctx.reference,
+                                 periods, assumed, student_tools, reference_tools, work, report)
+        # The sizes are judged side by side, each its two runs one after the
+        # other (the student's judges against the reference's frames).
+        with concurrent.futures.ThreadPoolExecutor(len(exercise.sizes)) as pool:
+            futures = [pool.submit(check_size, jobs[size], *prints[size])
+                       for size in exercise.sizes]
+            checks = [future.result() for future in futures]
+        for checked in checks:
             words.append(checked.word)
             lines += checked.lines
             if checked.shown:
