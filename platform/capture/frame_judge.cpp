@@ -188,11 +188,11 @@ FrameJudgement judgeFrames(raster::Canvas studentCanvas, raster::Canvas referenc
     out.looseLimit = margins.loosePixels;
     if (out.loose > margins.loosePixels && out.far <= margins.farPixels) {
         const raster::Pixel common = background(reference);
-        const long drawn =
-            static_cast<long>(referenceCanvas.width) * referenceCanvas.height -
-            countOf(reference, common);
-        out.looseLimit = std::max(margins.loosePixels,
-                                  static_cast<long>(margins.looseShare * static_cast<double>(drawn)));
+        const long drawn = static_cast<long>(referenceCanvas.width) * referenceCanvas.height -
+                           countOf(reference, common);
+        out.looseLimit =
+            std::max(margins.loosePixels,
+                     static_cast<long>(margins.looseShare * static_cast<double>(drawn)));
     }
     return out;
 }
@@ -264,8 +264,8 @@ bool FrameReaders::next(const std::string& path, raster::Canvas& frame, std::str
         return false;
     }
     reader.pixels.resize(count);
-    if (count && std::fread(reader.pixels.data(), sizeof(raster::Pixel), count, reader.file) !=
-                     count) {
+    if (count &&
+        std::fread(reader.pixels.data(), sizeof(raster::Pixel), count, reader.file) != count) {
         error = path + ": frame " + std::to_string(reader.frames + 1) + " is cut short";
         return false;
     }
@@ -290,9 +290,9 @@ bool FrameWriters::add(const std::string& path, raster::Canvas canvas, std::stri
                               error);
     } else {
         for (int y = canvas.top; written && y < canvas.bottom(); ++y)
-            written = file->write(canvas.row(y) + canvas.left,
-                                  sizeof(raster::Pixel) * static_cast<std::size_t>(canvas.width),
-                                  error);
+            written =
+                file->write(canvas.row(y) + canvas.left,
+                            sizeof(raster::Pixel) * static_cast<std::size_t>(canvas.width), error);
     }
     written = written && file->commit(error);
     setCaptureInProgress(nullptr);

@@ -1,13 +1,13 @@
 #include "core/trace.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
 #include <utility>
 #include <vector>
-
-#include <sys/stat.h>
 
 #include "core/error_line.h"
 #include "core/signals.h"

@@ -137,7 +137,8 @@ bool parseScript(std::string_view text, std::vector<ScriptStep>& steps, std::str
                 step.path = std::string(firstWord(rest));
                 step.linesPath = std::string(firstWord(rest));
                 if (step.linesPath.empty() || !rest.empty())
-                    return fail("expected '" + name + " FRAMES LINES', two file names without spaces");
+                    return fail("expected '" + name +
+                                " FRAMES LINES', two file names without spaces");
                 break;
             case StepArguments::Speed: {
                 const std::string_view word = firstWord(rest);

@@ -256,8 +256,8 @@ Pace pace(bool idle) {
     // longer than the time it runs to.
     result.timers = (kind == Kind::Ticks && desktop().timerMessages < session.ticksUntil) ||
                     kind == Kind::Until;
-    result.waitLimit = kind == Kind::Until ? std::min(session.deadline, session.untilTime)
-                                           : session.deadline;
+    result.waitLimit =
+        kind == Kind::Until ? std::min(session.deadline, session.untilTime) : session.deadline;
     result.askWhenIdle = session.inStep || (session.closedAtEnd && !mainWindow());
     return result;
 }

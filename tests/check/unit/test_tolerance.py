@@ -13,7 +13,7 @@ import numpy as np
 
 from transform_check import png
 from transform_check.tolerance import (AMOUNT_PIXELS, AMOUNT_SHARE, FAR_PIXELS, LOOSE_PIXELS,
-                                       LOOSE_SHARE, decode, judge)
+                                       LOOSE_SHARE, decode, judge, parsed)
 
 WHITE, BLACK, RED, GREY = 0xFFFFFF, 0x000000, 0xFF0000, 0xC0C0C0
 
@@ -178,3 +178,30 @@ class Decode(unittest.TestCase):
             for path in (plain_file, sub_file):
                 with self.subTest(path=os.path.basename(path)):
                     self.assertEqual(decode(path).tolist(), expected)
+
+
+class LayerLines(unittest.TestCase):
+    """The judge step's lines (platform/capture/frame_judge.h) read back."""
+
+    def test_each_kind_of_line(self):
+        for line, expected, equivalent in [
+            ("same", (0, None, None, 0, 0, 0, None, [], None), True),
+            ("sizes 60 21 60 20", (0, None, None, 0, 0, 0, None, [], ((60, 21), (60, 20))), False),
+            ("judged 12 40 16 51 16 40 16 12 32 12 40 16",
+             (12, (40, 16, 51, 16), (40, 16), 12, 32, 12, (40, 16), [], None), False),
+            ("judged 55 2 9 57 9 2 9 0 32 0 - - 000000:110:55",
+             (55, (2, 9, 57, 9), (2, 9), 0, 32, 0, None, [(0, 110, 55)], None), False),
+            ("judged 40 1 2 3 4 1 2 30 32 0 1 2", (40, (1, 2, 3, 4), (1, 2), 30, 32, 0, (1, 2), [],
+                                                    None), True),
+        ]:
+            with self.subTest(line):
+                j = parsed(line)
+                self.assertEqual((j.count, j.box, j.first, j.loose, j.loose_limit,
+                                  j.far, j.far_at, [tuple(a) for a in j.amounts], j.sizes),
+                                 expected)
+                self.assertEqual(j.equivalent, equivalent)
+
+    def test_a_line_of_something_else_is_refused(self):
+        for line in ["", "judged 1 2", "fingerprint"]:
+            with self.subTest(line), self.assertRaises(ValueError):
+                parsed(line)

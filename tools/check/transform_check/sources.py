@@ -27,6 +27,11 @@ LAGS = (1, 2, 3, 4, -1, -2)
 SUMMARY_STARTS = ("does not", "calls the", "the student's timer", "the clover turns", "colour",
                   "first differing", "first segment", "the student", "the outline",
                   "the drawing", "the pixels")
+POLLING_NOTE = ("note: the program sets no timer and polls PeekMessageA: it was run to each "
+                "moment's time on the virtual clock (an empty PeekMessageA moves it on 1 ms, "
+                "Sleep by its time) and its picture then compared")
+NO_TIMER_NOTE = ("note: the program sets no timer: it was run to each moment's time on the "
+                 "virtual clock and its picture then compared")
 ELLIPSE_NOTE = ("note: the program calls Ellipse, which the layer draws by its own rule "
                 "(the platform's outline pixels are not publicly described): where an "
                 "ellipse differs, it may be the layer and not the program")
@@ -225,7 +230,8 @@ class SourcesRoute:
         for size in exercise.sizes:
             runs.fingerprints_ahead(program, size, points[size], assumed, work, label)
         start_lines = start.result()
-        periods = timer_periods(start_lines) or assumed
+        # A program with no timer (one that polls) runs to each moment's time.
+        periods = timer_periods(start_lines)
         if sorted(periods) != assumed:
             for size in exercise.sizes:
                 runs.fingerprints_ahead(program, size, points[size], periods, work, label)
@@ -234,7 +240,7 @@ class SourcesRoute:
         reference_periods = timer_periods(reference_lines) or assumed
         student_tools, reference_tools = tools(start_lines), tools(reference_lines)
         lines, shown, words = [], [], []
-        timers = period_line(timer_periods(start_lines), reference_periods)
+        timers = None if not periods else period_line(periods, reference_periods)
         seconds = reference_seconds = 0.0
         gdi_left = reference_gdi_left = 0
         prints = {}
@@ -263,6 +269,9 @@ class SourcesRoute:
                 shown.append(checked.shown)
         if timers:
             lines.insert(0, timers)
+        if not periods:
+            lines.append(POLLING_NOTE if any(line.startswith("PeekMessageA(")
+                                             for line in start_lines) else NO_TIMER_NOTE)
         text = ""
         for source in job.inputs:
             with open(source, errors="replace") as f:
