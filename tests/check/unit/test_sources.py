@@ -66,3 +66,25 @@ class ExeRate(unittest.TestCase):
         ]:
             with self.subTest(shots=shots):
                 self.assertEqual(shown_rate(shots), expected)
+
+    def test_a_rate_beyond_the_screenshots_timing_differs(self):
+        from transform_check.exe import rate_problem
+        for name, shots, differs in [
+            ("the reference's rate", [(0.5, 5), (1.0, 10), (1.5, 15)], False),
+            ("a tick short at each end, as a screenshot may lag its paint",
+             [(0.5, 5), (1.5, 13)], False),
+            ("20 % and two ticks off over a second: the edge", [(0.5, 5), (1.5, 19)], False),
+            ("one tick more than that", [(0.5, 5), (1.5, 20)], True),
+            ("a 50 ms timer for a 100 ms one", [(0.5, 10), (1.0, 20), (1.5, 30)], True),
+            ("a 200 ms timer", [(0.5, 3), (2.5, 13)], True),
+            ("over a long span the share counts", [(0.5, 5), (10.5, 118)], False),
+            ("one screenshot: nothing to tell", [(0.5, 5)], False),
+        ]:
+            with self.subTest(name):
+                problem = rate_problem(shots, 10.0)
+                self.assertEqual(problem is not None, differs, problem)
+        self.assertEqual(
+            rate_problem([(0.5, 10), (1.5, 30)], 10.0),
+            "the rate differs: from screenshot to screenshot over 1.0 s the picture moved on 20 "
+            "ticks, the reference's timer 10 (10.0 a second), more than 4 from it (20 % and 2 "
+            "ticks for the screenshots' timing)")
