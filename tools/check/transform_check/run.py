@@ -304,13 +304,20 @@ class Runs:
         grid's 400 frames are some 700 MB."""
         frames = os.path.join(folder, FRAMES)
         rfolder, sfolder = os.path.join(folder, REFERENCE), os.path.join(folder, "student")
+        label = "student's program"
         try:
             rpaths, rcalls = self.captured(
                 reference, size, points, reference_periods, wanted, traced, rfolder, REFERENCE,
                 lambda i: ["frame ../" + FRAMES])
             spaths, scalls = self.captured(
-                student, size, points, periods, wanted, traced, sfolder, "student's program",
+                student, size, points, periods, wanted, traced, sfolder, label,
                 lambda i: ["judge ../%s %s" % (FRAMES, JUDGED)])
+        except RunFailed as failed:
+            # A program that ran to its end before and not now is not the
+            # same program from run to run.
+            raise Failure("%dx%d: %s" % (size + (failed.reason(
+                "when run again to judge its differing frames"),)),
+                FAILED if failed.label != REFERENCE else NOT_JUDGED)
         finally:
             if os.path.exists(frames):
                 os.remove(frames)
