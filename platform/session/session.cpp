@@ -253,9 +253,10 @@ Pace pace(bool idle) {
     Pace result;
     const Kind kind = session.inStep ? session.steps[session.next - 1].kind : Kind::Close;
     // An until step lets the program run on its clock, waiting for no
-    // longer than the time it runs to.
+    // longer than the time it runs to; the user's paused clock fires no
+    // timer meanwhile (only a ticks step steps it).
     result.timers = (kind == Kind::Ticks && desktop().timerMessages < session.ticksUntil) ||
-                    kind == Kind::Until;
+                    (kind == Kind::Until && !desktop().clock.paused);
     result.waitLimit =
         kind == Kind::Until ? std::min(session.deadline, session.untilTime) : session.deadline;
     result.askWhenIdle = session.inStep || (session.closedAtEnd && !mainWindow());

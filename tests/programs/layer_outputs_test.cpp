@@ -163,7 +163,8 @@ TEST_F(LayerOutputs, FingerprintsAreEqualExactlyWhereCapturesAre) {
 // An until step runs the program on its clock to a time: the timer's
 // ticks fall due on the way and the one due at that very time is handled
 // before the step is done, so `until 250` shows tick 2's picture and
-// `until 300` tick 3's, as `ticks` steps do.
+// `until 300` tick 3's, as `ticks` steps do; while the user holds the
+// clock no timer fires.
 TEST_F(LayerOutputs, UntilRunsTheProgramToATimeOnItsClock) {
     const fs::path ticks = dir / "ticks.txt", until = dir / "until.txt";
     const ProgramRun byTicks =
@@ -177,6 +178,13 @@ TEST_F(LayerOutputs, UntilRunsTheProgramToATimeOnItsClock) {
                                      "; until 300; fingerprint " + until.string()}});
     ASSERT_EQ(byTime.exitCode, 0) << byTime.errorOutput;
     EXPECT_EQ(testing_support::readLines(until), testing_support::readLines(ticks));
+    // The user's paused clock holds the timer through an until step.
+    const fs::path paused = dir / "paused.txt";
+    const ProgramRun held =
+        run({{"PLATFORM_SCRIPT", "ticks 2; pause; until 900; fingerprint " + paused.string()}});
+    ASSERT_EQ(held.exitCode, 0) << held.errorOutput;
+    EXPECT_EQ(testing_support::readLines(paused),
+              std::vector<std::string>{testing_support::readLines(ticks)[0]});
     EXPECT_EQ(testing_support::linesStartingWith(testing_support::readLines(trace),
                                                  "WndProc(0x100001, WM_TIMER")
                   .size(),
