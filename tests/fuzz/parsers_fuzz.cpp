@@ -80,7 +80,7 @@ void checkStep(const ScriptStep& step) {
         check(step.path.find(';') == std::string::npos && !isSpace(step.path.front()) &&
                   !isSpace(step.path.back()),
               "a file name with a separator or untrimmed");
-    check(twoPaths != !step.linesPath.empty(), "a second file name missing, or one too many");
+    check(twoPaths == !step.linesPath.empty(), "a second file name missing, or one too many");
     if (twoPaths)
         check(step.path.find_first_of(" \t;") == std::string::npos &&
                   step.linesPath.find_first_of(" \t;") == std::string::npos,
