@@ -226,6 +226,7 @@ struct FrameReaders::Reader {
     std::string path;
     std::FILE* file = nullptr;
     long frames = 0;  // read so far
+    std::vector<std::uint32_t> runs;
     std::vector<raster::Pixel> pixels;
     ~Reader() {
         if (file) std::fclose(file);
@@ -252,26 +253,48 @@ bool FrameReaders::next(const std::string& path, raster::Canvas& frame, std::str
         found = readers_.end() - 1;
     }
     Reader& reader = **found;
-    std::uint32_t size[2];
-    if (std::fread(size, sizeof size, 1, reader.file) != 1) {
+    const std::string which = path + ": frame " + std::to_string(reader.frames + 1);
+    std::uint32_t header[3];
+    if (std::fread(header, sizeof header, 1, reader.file) != 1) {
         error = path + ": no frame " + std::to_string(reader.frames + 1) + " (it holds " +
                 std::to_string(reader.frames) + ")";
         return false;
     }
-    const std::size_t count = static_cast<std::size_t>(size[0]) * size[1];
-    if (size[0] > 16384 || size[1] > 16384) {
-        error = path + ": frame " + std::to_string(reader.frames + 1) + " is not a frame";
+    const std::uint32_t width = header[0], height = header[1], runs = header[2];
+    const std::size_t count = static_cast<std::size_t>(width) * height;
+    if (width > 16384 || height > 16384 || runs > count) {
+        error = which + " is not a frame";
+        return false;
+    }
+    reader.runs.resize(2 * static_cast<std::size_t>(runs));
+    if (runs &&
+        std::fread(reader.runs.data(), 2 * sizeof(std::uint32_t), runs, reader.file) != runs) {
+        error = which + " is cut short";
         return false;
     }
     reader.pixels.resize(count);
-    if (count &&
-        std::fread(reader.pixels.data(), sizeof(raster::Pixel), count, reader.file) != count) {
-        error = path + ": frame " + std::to_string(reader.frames + 1) + " is cut short";
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < reader.runs.size(); i += 2) {
+        const std::uint32_t length = reader.runs[i];
+        if (length > count - at) {
+            error = which + " is not a frame";
+            return false;
+        }
+        std::fill_n(reader.pixels.begin() + static_cast<std::ptrdiff_t>(at), length,
+                    reader.runs[i + 1]);
+        at += length;
+    }
+    if (at != count) {
+        error = which + " is not a frame";
         return false;
     }
     ++reader.frames;
-    const int width = static_cast<int>(size[0]), height = static_cast<int>(size[1]);
-    frame = raster::Canvas{reader.pixels.data(), width, height, width, 0, 0};
+    frame = raster::Canvas{reader.pixels.data(),
+                           static_cast<int>(width),
+                           static_cast<int>(height),
+                           static_cast<int>(width),
+                           0,
+                           0};
     return true;
 }
 
@@ -279,22 +302,31 @@ bool FrameWriters::add(const std::string& path, raster::Canvas canvas, std::stri
     const bool started = std::find(started_.begin(), started_.end(), path) != started_.end();
     auto file = started ? OutputFile::openAtEnd(path, error) : OutputFile::open(path, error);
     if (!file) return false;
-    setCaptureInProgress(file.get());
-    const std::uint32_t size[2] = {static_cast<std::uint32_t>(canvas.width),
-                                   static_cast<std::uint32_t>(canvas.height)};
-    bool written = file->write(size, sizeof size, error);
-    if (written && canvas.width == canvas.stride && canvas.left == 0) {
-        written = file->write(canvas.row(canvas.top),
-                              sizeof(raster::Pixel) * static_cast<std::size_t>(canvas.width) *
-                                  static_cast<std::size_t>(canvas.height),
-                              error);
-    } else {
-        for (int y = canvas.top; written && y < canvas.bottom(); ++y)
-            written =
-                file->write(canvas.row(y) + canvas.left,
-                            sizeof(raster::Pixel) * static_cast<std::size_t>(canvas.width), error);
+    // The header's three numbers, then each run's length and colour, the
+    // runs going on from one row into the next.
+    runs_.assign(3, 0);
+    runs_[0] = static_cast<std::uint32_t>(canvas.width);
+    runs_[1] = static_cast<std::uint32_t>(canvas.height);
+    std::uint32_t length = 0;
+    raster::Pixel colour = 0;
+    for (int y = canvas.top; y < canvas.bottom(); ++y) {
+        const raster::Pixel* row = canvas.row(y) + canvas.left;
+        for (int x = 0; x < canvas.width; ++x) {
+            const raster::Pixel pixel = row[x] & kColour;
+            if (pixel == colour && length) {
+                ++length;
+                continue;
+            }
+            if (length) runs_.insert(runs_.end(), {length, colour});
+            colour = pixel;
+            length = 1;
+        }
     }
-    written = written && file->commit(error);
+    if (length) runs_.insert(runs_.end(), {length, colour});
+    runs_[2] = static_cast<std::uint32_t>((runs_.size() - 3) / 2);
+    setCaptureInProgress(file.get());
+    const bool written = file->write(runs_.data(), sizeof(std::uint32_t) * runs_.size(), error) &&
+                         file->commit(error);
     setCaptureInProgress(nullptr);
     if (written && !started) started_.push_back(path);
     return written;

@@ -13,11 +13,13 @@
 // so two pictures of a grid whose lines all moved by a pixel take well
 // under a millisecond, against some 8 ms for their PNG files alone.
 //
-// A frames file is the pictures one after another, each its width and its
-// height as 32-bit numbers and then its pixels row by row as 0x00RRGGBB in
-// this machine's byte order: what a run writes for another run of the same
-// machine to read at once, not a format to keep. A 784 x 561 frame is
-// 1.76 MB; writing one costs some 0.3 ms.
+// A frames file is the pictures one after another, each its width, its
+// height and its count of runs as 32-bit numbers, then each run of pixels
+// of one colour (0xRRGGBB), row after row, as its length and its colour,
+// in this machine's byte order: what a run writes for another run of the
+// same machine to read at once, not a format to keep. A grid's 784 x 561
+// frame is some 370 KB of runs (1.76 MB of pixels), a clover's some 30 KB;
+// writing one costs some 0.3 ms.
 #pragma once
 
 #include <cstdint>
@@ -100,6 +102,7 @@ class FrameWriters {
 
   private:
     std::vector<std::string> started_;
+    std::vector<std::uint32_t> runs_;  // the frame being written, kept for the next
 };
 
 }  // namespace platform

@@ -88,7 +88,8 @@ inline constexpr StepType kStepTypes[] = {
     {ScriptStep::Kind::Fingerprint, "fingerprint", StepArguments::Path, false,
      "add a line to the file: the client area's size and a hash of the pixels a capture writes"},
     {ScriptStep::Kind::Frame, "frame", StepArguments::Path, false,
-     "add the client area's pixels, raw, to a frames file for a judge step of another run"},
+     "add the client area's pixels, as runs of one colour, to a frames file for a judge step of "
+     "another run"},
     {ScriptStep::Kind::Judge, "judge", StepArguments::Paths, false,
      "judge the client area against the next frame of the frames file FRAMES under the "
      "checker's drawing tolerance, adding a line to the file LINES"},

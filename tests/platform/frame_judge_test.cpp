@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <random>
@@ -234,6 +235,19 @@ TEST(FrameJudge, AFramesFileHoldsTheFramesARunAddedInOrder) {
     }
     EXPECT_FALSE(readers.next(path, frame, error));
     EXPECT_EQ(error, path + ": no frame 4 (it holds 3)");
+    // Runs that do not make up the picture, and a frame cut short.
+    for (const auto& [words, why] : std::vector<std::pair<std::vector<std::uint32_t>, std::string>>{
+             {{2, 2, 1, 3, kRed}, "is not a frame"},
+             {{2, 2, 2, 3, kRed, 3, kRed}, "is not a frame"},
+             {{2, 2, 2, 4, kRed}, "is cut short"}}) {
+        const std::string bad = (folder / "bad").string();
+        std::FILE* file = std::fopen(bad.c_str(), "wb");
+        std::fwrite(words.data(), sizeof words[0], words.size(), file);
+        std::fclose(file);
+        FrameReaders fresh;
+        EXPECT_FALSE(fresh.next(bad, frame, error));
+        EXPECT_EQ(error, bad + ": frame 1 " + why);
+    }
     EXPECT_FALSE(readers.next((folder / "none").string(), frame, error));
     EXPECT_EQ(error, (folder / "none").string() + ": No such file or directory");
     std::filesystem::remove_all(folder);

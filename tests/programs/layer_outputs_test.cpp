@@ -201,7 +201,8 @@ TEST_F(LayerOutputs, JudgeStepsReadTheFramesAnotherRunKept) {
         run({{"PLATFORM_SCRIPT",
               "ticks 1; frame " + frames + "; ticks 1; frame " + frames + "; frame " + frames}});
     ASSERT_EQ(kept.exitCode, 0) << kept.errorOutput;
-    EXPECT_EQ(fs::file_size(frames), 3 * (8 + 784 * 561 * 4u));
+    // Kept as runs of one colour: a grid's frame in a sixth of its pixels.
+    EXPECT_LT(fs::file_size(frames), 3 * 784 * 561 * 4u / 6);
     const std::string judge = "; judge " + frames + " " + lines;
     const ProgramRun judged =
         run({{"PLATFORM_SCRIPT", "ticks 1" + judge + judge + "; resize 300 200" + judge + judge}});

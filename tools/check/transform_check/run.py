@@ -297,11 +297,11 @@ class Runs:
                traced: int, folder: str) -> tuple[dict[int, str], dict[int, str],
                                                   list[Call], list[Call], dict[int, str]]:
         """The WANTED moments' frames judged in the student's run: the
-        reference runs first, keeping those frames raw in a frames file,
+        reference runs first, keeping those frames in a frames file,
         then the student's program, judging its own against them (the judge
         step's lines by moment). Both capture and trace the frame at moment
         TRACED as captured does. The frames file goes once it is read: a
-        grid's 400 frames are some 700 MB."""
+        grid's 400 frames are some 150 MB."""
         frames = os.path.join(folder, FRAMES)
         rfolder, sfolder = os.path.join(folder, REFERENCE), os.path.join(folder, "student")
         label = "student's program"

@@ -25,11 +25,12 @@ the cases the margins were chosen from.
 Only pixels that differ can fail the first rule and change the amounts, so
 both are computed on those pixels alone. A check judges its frames in the
 student's run, in the layer (its judge step, platform/capture/
-frame_judge.cpp), against the reference's frames kept raw by the
-reference's run, and reads the counts back (parsed); judge here is the same
-rule on pictures the checker holds, which the tests hold the layer's to. numpy (Debian's python3-numpy) is
-imported when the first pair of frames that differ is judged, so that a
-check whose frames are all identical never loads it.
+frame_judge.cpp), against the reference's frames kept by the reference's
+run, and reads the counts back (parsed); judge here is the same rule on
+pictures the checker holds, which the tests hold the layer's to. numpy
+(Debian's python3-numpy) is imported when the first pair of frames is
+judged here, so that a check whose report shows no pictures never loads
+it.
 """
 
 from __future__ import annotations
