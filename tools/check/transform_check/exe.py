@@ -22,10 +22,12 @@ from .wine import (Screenshot, TerminalProgress, WineSession, missing_wine_tool,
 
 WALK_LIMIT = 40000  # filtered bytes that differ, up to which counting walks them
 SAMPLE_EVERY = 8  # the rows of a frame a quick lower bound looks at
-# The reference's ticks over the screenshots' time span, so that a program
+# The reference's ticks over the screenshots' time span, so that a grid
 # whose timer runs up to this much faster still shows frames the reference
-# has (and its rate is what differs)...
+# has (and its rate is what differs); the clover's rate is not judged, so
+# its margin is only for a start Wine's clock and ours see differently...
 TICKS_MARGIN = 2.5
+CLOVER_TICKS_MARGIN = 1.5
 EXTRA_TICKS = 20  # ...and these more, for a start Wine's clock and ours see differently
 # How far the ticks a grid's screenshots show may be from the reference's
 # over their time span: this share of them, and RATE_TICKS more, for the
@@ -192,8 +194,9 @@ class ExeRoute:
         pictures = Pictures(width, height)
         # The reference's frames over the time the screenshots span, and half as
         # much again for a start that Wine's clock and ours see differently.
+        margin = CLOVER_TICKS_MARGIN if per_paint else TICKS_MARGIN
         ticks = ctx.ticks or int(
-            exercise.ticks_per_second * shots[-1][0] * TICKS_MARGIN) + EXTRA_TICKS
+            exercise.ticks_per_second * shots[-1][0] * margin) + EXTRA_TICKS
         progress("making the reference's %ss at %d x %d over %d ticks"
                  % (unit, width, height, ticks))
         folder = os.path.join(work, "reference")
