@@ -1,8 +1,11 @@
-"""How a clover's frames lag behind the reference's, and the line on two timers."""
+"""How a clover's frames lag behind the reference's, a grid's pace against
+the reference's, and the line on two timers."""
 
 import unittest
 
-from transform_check.sources import lag_line, offsets, period_line
+from transform_check.exercises import Exercise
+from transform_check.moments import moments
+from transform_check.sources import lag_line, offsets, pace_line, period_line
 
 
 class Lags(unittest.TestCase):
@@ -49,6 +52,38 @@ class Lags(unittest.TestCase):
         ]:
             with self.subTest(lags):
                 self.assertEqual(lag_line(lags) is not None, said)
+
+
+class Pace(unittest.TestCase):
+    # 90 ticks: the resize after tick 30, at moment 31.
+    POINTS = moments(Exercise("grid", False, ((784, 561),), 90, 10.0), (784, 561), 90)
+
+    def test_the_pace_the_frames_before_the_resize_show(self):
+        reference = ["r%d" % m.tick if m.step in ("start", "tick") else "e%d" % i
+                     for i, m in enumerate(self.POINTS)]
+        def shown(ticks):
+            return [reference[t] if t <= 30 else "x%d" % t for t in ticks]
+        for name, ticks, expected in [
+            ("twice as fast", [2 * t for t in range(91)], 2),
+            ("half as fast: every other tick shows the tick before", [t // 2 for t in range(91)],
+             0.5),
+            ("ten times: too few frames to tell before it runs out of the reference's",
+             [10 * t for t in range(91)], None),
+            ("the same pace", list(range(91)), None),
+            ("none of the reference's frames", [1000 + t for t in range(91)], None),
+            ("no one pace", [t * t for t in range(91)], None),
+        ]:
+            with self.subTest(name):
+                line = pace_line(shown(ticks), reference, self.POINTS)
+                if expected is None:
+                    self.assertIsNone(line)
+                else:
+                    self.assertIsNotNone(line)
+                    self.assertIn("move %g times as fast" % expected, line)
+        self.assertEqual(
+            pace_line(shown([2 * t for t in range(91)]), reference, self.POINTS),
+            "  the student's pictures move 2 times as fast as the reference's: its frame after "
+            "tick N shows the reference's after tick 2N (15 of its frames before the resize)")
 
 
 if __name__ == "__main__":

@@ -24,7 +24,8 @@ from .traces import Call, Tool, first_call_difference, tools
 # the order they are tried.
 LAGS = (1, 2, 3, 4, -1, -2)
 # The lines a batch's table shows of a program's, the first kind found first.
-SUMMARY_STARTS = ("does not", "calls the", "the student's timer", "the clover turns", "colour",
+SUMMARY_STARTS = ("does not", "calls the", "the student's timer", "the clover turns",
+                  "the student's pictures", "colour",
                   "first differing", "first segment", "the student", "the outline",
                   "the drawing", "the pixels")
 POLLING_NOTE = ("note: the program sets no timer and polls PeekMessageA: it was run to each "
@@ -76,6 +77,33 @@ def lag_line(lags: Sequence[tuple[int, Optional[int]]]) -> Optional[str]:
     return ("  the clover turns per tick instead of per paint: the student's frame N "
             "shows the reference's frame N-d, d = " + ", ".join(changes) +
             " (the first paint, the resize's and the expose's did not turn it)")
+
+
+def pace_line(student: Sequence[str], reference: Sequence[str],
+              points: Sequence[Moment]) -> Optional[str]:
+    """The line that says a grid's pictures move at another pace than the
+    reference's: up to the first event, the student's frame after tick N
+    equals the reference's after tick rN, r the same for all (within a
+    tick), for ten frames at least and half of those up to the last found.
+    None when they do not, or r is 1."""
+    first_event = next((i for i, m in enumerate(points) if m.step not in ("start", "tick")),
+                       len(points))
+    ticks_of = {}
+    for i in range(min(first_event, len(reference))):
+        ticks_of.setdefault(reference[i], points[i].tick)
+    pairs = [(points[j].tick, ticks_of[student[j]])
+             for j in range(1, min(first_event, len(student))) if student[j] in ticks_of]
+    # A faster pace runs out of the reference's frames sooner: half of the
+    # frames up to the last one found must be found.
+    if len(pairs) < 10 or 2 * len(pairs) < pairs[-1][0]:
+        return None
+    last_tick, last_theirs = pairs[-1]
+    pace = last_theirs / last_tick
+    if abs(pace - 1) < 0.05 or any(abs(theirs - pace * tick) > 1 for tick, theirs in pairs):
+        return None
+    return ("  the student's pictures move %.3g times as fast as the reference's: its frame "
+            "after tick N shows the reference's after tick %.3gN (%d of its frames before the "
+            "resize)" % (pace, pace, len(pairs)))
 
 
 def period_line(student: Sequence[int], reference: Sequence[int]) -> Optional[str]:
@@ -173,6 +201,10 @@ def check_size(job: SizeJob, sprints: Fingerprints, rprints: Fingerprints) -> Si
         lagging = lag_line(offsets(sframes, rframes, first))
         if lagging:
             lines.append(lagging)
+    else:
+        paced = pace_line(sframes, rframes, job.points)
+        if paced:
+            lines.append(paced)
     call_lines = first_call_difference(scalls, rcalls, job.exercise.per_paint)
     lines += ["  " + line for line in call_lines]
     if j.amounts or any("pens, brushes" in line for line in call_lines):
