@@ -326,6 +326,9 @@ class Runs:
                 lines = f.read().splitlines()
         except OSError as error:
             raise gone("student's program", error)
+        if len(lines) != len(wanted):
+            raise Failure("%dx%d: the student's program, run again to judge its differing frames, "
+                          "ended after %d of them of %d" % (size + (len(lines), len(wanted))))
         return spaths, rpaths, scalls, rcalls, dict(zip(wanted, lines))
 
     def captured(self, program: str, size: Size, points: Sequence[Moment],
