@@ -328,7 +328,8 @@ class Runs:
             raise gone("student's program", error)
         if len(lines) != len(wanted):
             raise Failure("%dx%d: the student's program, run again to judge its differing frames, "
-                          "ended after %d of them of %d" % (size + (len(lines), len(wanted))))
+                          "ended after %d of them of %d" % (size + (len(lines), len(wanted))),
+                          FAILED)
         return spaths, rpaths, scalls, rcalls, dict(zip(wanted, lines))
 
     def captured(self, program: str, size: Size, points: Sequence[Moment],
