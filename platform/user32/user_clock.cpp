@@ -85,6 +85,7 @@ void startAtTick(std::uint64_t tick, bool paused) {
     clock.base = timerClockNow();
     clock.aheadTo = tick;
     clock.pausedThere = paused;
+    clock.aheadTurnAt = backendNow() + kAheadTurn;
 }
 
 bool runningAhead() {
