@@ -88,6 +88,7 @@ void trackKeys(const MSG& msg) {
 // taken (or with `remove` false, only looked at). A paused clock lets a
 // timer through only when the user steps it, or a scripted ticks step asks
 // for one: the earliest due goes.
+//
 // Running ahead to PLATFORM_START's tick, every timer goes through as soon
 // as it is the earliest due, whatever the session or the user's clock say.
 bool dueTimer(MSG& msg, WindowFilter filter, const Pace& pace, bool remove) {

@@ -53,7 +53,8 @@ enum class ClockAction { TogglePause, Pause, Resume, Step, Faster, Slower, Norma
 // The timers' time now, in milliseconds.
 std::int64_t timerClockNow();
 // When, on the backend's clock, the timers' clock reaches `time`: the
-// deadline to wait for. INT64_MAX while paused (nothing is due).
+// deadline to wait for: now while running ahead, INT64_MAX while paused
+// (nothing is due).
 std::int64_t backendTimeAt(std::int64_t time);
 // A timer whose due time was `due` went through while paused: the step is
 // used up, and the clock stands at that time.
