@@ -159,7 +159,7 @@ TEST_F(Progress, ALongRunOnATerminalShowsItsProgressAndEndsWithTheTotal) {
 // the line counts them among its totals.
 TEST_F(Progress, TheTicksRunAheadToTheStartCountAmongTheSessions) {
     auto started = settings(5);
-    started["PLATFORM_START"] = "100000";
+    started["PLATFORM_START"] = "50000";
     started.erase("PLATFORM_RECORD");
     // Held still well inside the run ahead, for longer than the line waits.
     const TerminalRun run = runOnTerminal("meshtilt", started, {}, [](pid_t pid) {
@@ -169,9 +169,9 @@ TEST_F(Progress, TheTicksRunAheadToTheStartCountAmongTheSessions) {
         kill(pid, SIGCONT);
     });
     ASSERT_EQ(run.exitCode, 0) << run.screen;
-    EXPECT_TRUE(run.screen.ends_with("\rmeshtilt: 100005 of 100005 ticks\x1b[K\r\n"))
+    EXPECT_TRUE(run.screen.ends_with("\rmeshtilt: 50005 of 50005 ticks\x1b[K\r\n"))
         << run.screen.substr(run.screen.size() > 200 ? run.screen.size() - 200 : 0);
-    EXPECT_NE(run.screen.find(" of 100005 ticks\x1b[K\r\nmeshtilt: clock started: tick 100000"),
+    EXPECT_NE(run.screen.find(" of 50005 ticks\x1b[K\r\nmeshtilt: clock started: tick 50000"),
               std::string::npos)
         << "the clock's line starts a line of its own";
 }
