@@ -249,9 +249,11 @@
     client: null,  // the client area in the normal state, [width, height]
     firstClient: null,
     // The program's clock as the layer last said: its ticks so far and
-    // whether it is paused (PLATFORM_START=tick or tick,paused starts there).
-    tick: 0,
-    paused: false,
+    // whether it is paused (PLATFORM_START=tick or tick,paused starts
+    // there); null until it first says, after its first tick or once a run
+    // ahead to PLATFORM_START's tick has got there.
+    tick: null,
+    paused: null,
     clock(tick, paused) {
       page.tick = tick;
       page.paused = paused;

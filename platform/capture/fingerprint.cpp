@@ -73,11 +73,15 @@ bool FingerprintFiles::start(const std::string& path, std::string& error) {
 }
 
 bool FingerprintFiles::add(const std::string& path, raster::Canvas canvas, std::string& error) {
+    return addLine(path, fingerprintLine(canvas), error);
+}
+
+bool FingerprintFiles::addLine(const std::string& path, const std::string& line,
+                               std::string& error) {
     const bool started = std::find(started_.begin(), started_.end(), path) != started_.end();
     auto file = started ? OutputFile::openAtEnd(path, error) : OutputFile::open(path, error);
     if (!file) return false;
     setCaptureInProgress(file.get());
-    const std::string line = fingerprintLine(canvas);
     const bool written = file->write(line.data(), line.size(), error) && file->commit(error);
     setCaptureInProgress(nullptr);
     if (written && !started) started_.push_back(path);

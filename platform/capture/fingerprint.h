@@ -26,12 +26,15 @@ std::uint64_t pixelHash(raster::Canvas canvas);
 // "WxH HASH", the hash as 16 hexadecimal digits, and a newline.
 std::string fingerprintLine(raster::Canvas canvas);
 
-// The fingerprint files of one run and which of them it has started.
+// The fingerprint files of one run and which of them it has started (the
+// judge step's files of lines are kept so too).
 class FingerprintFiles {
   public:
     // Adds the canvas's line to the file at `path`; false, with `error`
     // ("PATH: reason"), when it cannot.
     bool add(const std::string& path, raster::Canvas canvas, std::string& error);
+    // Adds a line of any kind, written as a fingerprint's.
+    bool addLine(const std::string& path, const std::string& line, std::string& error);
     // Starts the file at `path` with no lines yet, so that a path that
     // cannot be written is known before the first frame.
     bool start(const std::string& path, std::string& error);

@@ -1,7 +1,9 @@
 # capture/: the file formats of what the layer saves, PNG and GIF, the
-# capture folder's names and fingerprints; they know nothing of windows.
+# capture folder's names, fingerprints and frames files, and the drawing
+# tolerance two pictures are judged by; they know nothing of windows.
 layer_sources(capture
   fingerprint.cpp
+  frame_judge.cpp
   frame_folder.cpp
   NATIVE
     # libpng's and giflib's writers. The browser build has neither library:

@@ -1,5 +1,7 @@
 #include "core/trace.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
@@ -97,7 +99,25 @@ void flushBeforeLine() {
 
 }  // namespace
 
+namespace {
+
+// Whether the path leads to the null device, which reads nothing back.
+bool isNullDevice(const std::string& path) {
+    struct stat given, null;
+    return stat(path.c_str(), &given) == 0 && stat("/dev/null", &null) == 0 &&
+           S_ISCHR(given.st_mode) && given.st_rdev == null.st_rdev;
+}
+
+}  // namespace
+
 bool openFile(const std::string& path, std::string& error, std::string_view source) {
+    // A trace into the null device is no trace at all: nobody would read
+    // the lines, so none are made and the drawing calls keep their fast
+    // path (a script's `trace /dev/null` ends the trace before it).
+    if (isNullDevice(path)) {
+        close();
+        return true;
+    }
     auto file = OutputFile::open(path, error);
     if (!file) return false;
     // The earlier trace is complete before the new one starts, even when

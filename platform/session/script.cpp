@@ -81,6 +81,10 @@ std::string writtenStep(const ScriptStep& step) {
         case StepArguments::Path:
             add(step.path);
             break;
+        case StepArguments::Paths:
+            add(step.path);
+            add(step.linesPath);
+            break;
         case StepArguments::Speed:
             for (const auto& [written, log2] : kSpeeds)
                 if (log2 == step.count) add(std::string(written));
@@ -128,6 +132,13 @@ bool parseScript(std::string_view text, std::vector<ScriptStep>& steps, std::str
             case StepArguments::Path:
                 step.path = std::string(rest);
                 if (step.path.empty()) return fail("expected a file name");
+                break;
+            case StepArguments::Paths:
+                step.path = std::string(firstWord(rest));
+                step.linesPath = std::string(firstWord(rest));
+                if (step.linesPath.empty() || !rest.empty())
+                    return fail("expected '" + name +
+                                " FRAMES LINES', two file names without spaces");
                 break;
             case StepArguments::Speed: {
                 const std::string_view word = firstWord(rest);

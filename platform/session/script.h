@@ -17,6 +17,7 @@ namespace platform {
 struct ScriptStep {
     enum class Kind {
         Ticks,
+        Until,
         Resize,
         Expose,
         Minimize,
@@ -24,6 +25,8 @@ struct ScriptStep {
         Maximize,
         Capture,
         Fingerprint,
+        Frame,
+        Judge,
         Trace,
         Close,
         Pause,
@@ -32,10 +35,11 @@ struct ScriptStep {
         Zoom,
     };
     Kind kind = Kind::Ticks;
-    std::int64_t count = 0;  // ticks; speed as a power of two; zoom
+    std::int64_t count = 0;  // ticks; until's milliseconds; speed as a power of two; zoom
     int width = 0;           // resize
     int height = 0;
-    std::string path;  // capture, fingerprint, trace
+    std::string path;       // capture, fingerprint, frame, trace; judge's frames file
+    std::string linesPath;  // the file judge adds its lines to
 };
 
 // What a step takes after its name.
@@ -44,6 +48,7 @@ enum class StepArguments {
     Count,  // a whole number from 0 to INT64_MAX / 2
     Size,   // W H, each from 0 to 16384
     Path,   // the rest of the step, a file name
+    Paths,  // two file names, neither with a space in it
     Speed,  // 1/8, 1/4, 1/2, 1, 2, 4 or 8
     Zoom,   // a whole number from 1 to 8
 };
@@ -65,6 +70,9 @@ struct StepType {
 inline constexpr StepType kStepTypes[] = {
     {ScriptStep::Kind::Ticks, "ticks", StepArguments::Count, false,
      "let N more timer messages be handled, each with its paint"},
+    {ScriptStep::Kind::Until, "until", StepArguments::Count, false,
+     "let the program run until its clock is N ms past the run's start and it has handled "
+     "everything due by then: timers fire as they fall due, GetTickCount and Sleep see the time"},
     {ScriptStep::Kind::Resize, "resize", StepArguments::Size, true,
      "the user sizes the window to a W x H client area"},
     {ScriptStep::Kind::Expose, "expose", StepArguments::None, true,
@@ -79,6 +87,12 @@ inline constexpr StepType kStepTypes[] = {
      "write the client area as a PNG file"},
     {ScriptStep::Kind::Fingerprint, "fingerprint", StepArguments::Path, false,
      "add a line to the file: the client area's size and a hash of the pixels a capture writes"},
+    {ScriptStep::Kind::Frame, "frame", StepArguments::Path, false,
+     "add the client area's pixels, as runs of one colour, to a frames file for a judge step of "
+     "another run"},
+    {ScriptStep::Kind::Judge, "judge", StepArguments::Paths, false,
+     "judge the client area against the next frame of the frames file FRAMES under the "
+     "checker's drawing tolerance, adding a line to the file LINES"},
     {ScriptStep::Kind::Trace, "trace", StepArguments::Path, false,
      "from here on, write the trace to the file"},
     {ScriptStep::Kind::Close, "close", StepArguments::None, false, "the user closes the window"},

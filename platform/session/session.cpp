@@ -1,5 +1,6 @@
 #include "session/session.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +28,15 @@ SessionState& current() {
     exitWithError(ExitCode::Failed, "PLATFORM_SCRIPT: " + message);
 }
 
+// A timer has fallen due on the timers' clock and not been handed out yet.
+bool timerDue() {
+    const Desktop& state = desktop();
+    if (state.clock.paused) return false;
+    const std::int64_t now = timerClockNow();
+    return std::any_of(state.timers.begin(), state.timers.end(),
+                       [&](const Timer& timer) { return timer.due <= now; });
+}
+
 void closeAsUser(Window& window) {
     sendMessage(window, WM_SYSCOMMAND, SC_CLOSE, 0);
 }
@@ -46,6 +56,9 @@ bool begin(const ScriptStep& step) {
     switch (step.kind) {
         case Kind::Ticks:
             current().ticksUntil = desktop().timerMessages + static_cast<std::uint64_t>(step.count);
+            return false;
+        case Kind::Until:
+            current().untilTime = current().startTime + step.count;
             return false;
         case Kind::Resize:
             if (window) user.resize({step.width, step.height});
@@ -73,6 +86,22 @@ bool begin(const ScriptStep& step) {
             std::string error;
             if (!frameOutputs().fingerprints.add(step.path, capturedPixels(window, step), error))
                 fail("fingerprint: " + error);
+            return true;
+        }
+        case Kind::Frame: {
+            std::string error;
+            if (!current().frameFiles.add(step.path, capturedPixels(window, step), error))
+                fail("frame: " + error);
+            return true;
+        }
+        case Kind::Judge: {
+            const raster::Canvas own = capturedPixels(window, step);
+            raster::Canvas theirs;
+            std::string error;
+            if (!current().judgedFrames.next(step.path, theirs, error)) fail("judge: " + error);
+            if (!frameOutputs().fingerprints.addLine(step.linesPath,
+                                                     judgeLine(judgeFrames(own, theirs)), error))
+                fail("judge: " + error);
             return true;
         }
         case Kind::Trace: {
@@ -107,6 +136,9 @@ bool done(const ScriptStep& step) {
     switch (step.kind) {
         case Kind::Ticks:
             return desktop().timerMessages >= current().ticksUntil && painted;
+        case Kind::Until:
+            return desktop().backend->now() >= current().untilTime && painted &&
+                   desktop().posted.empty() && !timerDue();
         case Kind::Resize:
             return window->client == ClientSize{step.width, step.height} && painted;
         case Kind::Expose:
@@ -119,6 +151,8 @@ bool done(const ScriptStep& step) {
             return window->state == WindowState::Maximized && painted;
         case Kind::Capture:
         case Kind::Fingerprint:
+        case Kind::Frame:
+        case Kind::Judge:
         case Kind::Trace:
         case Kind::Close:
         case Kind::Pause:
@@ -181,6 +215,7 @@ void start(std::vector<ScriptStep> steps) {
     current() = SessionState{};
     current().scripted = true;
     current().steps = std::move(steps);
+    current().startTime = desktop().backend ? desktop().backend->now() : 0;
     desktop().pace = pace;
     desktop().scripted = true;
     startProgress();
@@ -221,9 +256,14 @@ Pace pace(bool idle) {
              ": the window system did not carry it out within " +
              std::to_string(desktop().backend->userActions().patience() / 1000) + " s");
     Pace result;
-    result.timers = session.inStep && session.steps[session.next - 1].kind == Kind::Ticks &&
-                    desktop().timerMessages < session.ticksUntil;
-    result.waitLimit = session.deadline;
+    const Kind kind = session.inStep ? session.steps[session.next - 1].kind : Kind::Close;
+    // An until step lets the program run on its clock, waiting for no
+    // longer than the time it runs to; the user's paused clock fires no
+    // timer meanwhile (only a ticks step steps it).
+    result.timers = (kind == Kind::Ticks && desktop().timerMessages < session.ticksUntil) ||
+                    (kind == Kind::Until && !desktop().clock.paused);
+    result.waitLimit =
+        kind == Kind::Until ? std::min(session.deadline, session.untilTime) : session.deadline;
     result.askWhenIdle = session.inStep || (session.closedAtEnd && !mainWindow());
     return result;
 }

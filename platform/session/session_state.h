@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "capture/frame_judge.h"
 #include "session/script.h"
 
 namespace platform::session {
@@ -27,6 +28,13 @@ struct SessionState {
     bool inStep = false;           // steps[next - 1] has started and is not done yet
     std::uint64_t ticksUntil = 0;  // the timer-message count that ends a ticks step
     unsigned exposuresBefore = 0;
+    // The backend's clock when the session started, and the time an until
+    // step runs the program to.
+    std::int64_t startTime = 0;
+    std::int64_t untilTime = 0;
+    // The frames files the frame steps write and the judge steps read.
+    FrameWriters frameFiles;
+    FrameReaders judgedFrames;
     bool closedAtEnd = false;
     // When the current step must be done by, on the backend's clock.
     std::int64_t deadline = INT64_MAX;

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # One row of the checker's .exe tables: a Windows program checked under
 # Wine, with the exit code and the text the checker must give, and for one
-# that differs the report folder's pictures and page.
+# whose screenshot equals no frame the report folder's pictures and page.
 #
 #   check_exe_test.sh SOURCE_DIR BUILD_DIR EXERCISE PROGRAM CODE EXPECTED
 #
@@ -37,7 +37,9 @@ if [[ $output != *$expected* ]]; then
   printf 'FAIL: the output lacks:\n%s\n' "$expected"
   failed=1
 fi
-if [[ $code == 1 ]]; then
+# A screenshot that equals no frame is in the report beside the closest
+# (one that only shows the wrong rate has none to show).
+if [[ $code == 1 && $output == *"equals no reference"* ]]; then
   for file in index.html "*-screenshot.png" "*-reference.png" "*-diff.png"; do
     compgen -G "$scratch/r/$file" >/dev/null || { echo "FAIL: the report lacks $file"; failed=1; }
   done

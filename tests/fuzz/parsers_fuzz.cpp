@@ -62,11 +62,14 @@ std::string written(const std::vector<ScriptStep>& steps) {
 }
 
 void checkStep(const ScriptStep& step) {
-    const bool hasPath = platform::stepType(step.kind).arguments == platform::StepArguments::Path;
+    const platform::StepArguments arguments = platform::stepType(step.kind).arguments;
+    const bool hasPath =
+        arguments == platform::StepArguments::Path || arguments == platform::StepArguments::Paths;
+    const bool twoPaths = arguments == platform::StepArguments::Paths;
     check(step.kind >= Kind::Ticks && step.kind <= Kind::Zoom, "a step of no known kind");
     check(step.count >= 0 && step.count <= INT64_MAX / 2, "ticks out of range");
-    check(step.kind == Kind::Ticks || step.kind == Kind::Speed || step.kind == Kind::Zoom ||
-              step.count == 0,
+    check(step.kind == Kind::Ticks || step.kind == Kind::Until || step.kind == Kind::Speed ||
+              step.kind == Kind::Zoom || step.count == 0,
           "a count on a step that takes none");
     check(step.width >= 0 && step.width <= 16384 && step.height >= 0 && step.height <= 16384,
           "a resize out of range");
@@ -77,6 +80,11 @@ void checkStep(const ScriptStep& step) {
         check(step.path.find(';') == std::string::npos && !isSpace(step.path.front()) &&
                   !isSpace(step.path.back()),
               "a file name with a separator or untrimmed");
+    check(twoPaths == !step.linesPath.empty(), "a second file name missing, or one too many");
+    if (twoPaths)
+        check(step.path.find_first_of(" \t;") == std::string::npos &&
+                  step.linesPath.find_first_of(" \t;") == std::string::npos,
+              "two file names that are not two words");
 }
 
 // Parses `text` and checks the result; true when it was accepted.

@@ -92,6 +92,9 @@ TEST_F(SettingsTest, BadValuesAreRefusedNamingTheSetting) {
         {"PLATFORM_SCRIPT", "trace ", "'trace'"},
         {"PLATFORM_SCRIPT", "ticks 1; fingerprint ;", "'fingerprint'"},
         {"PLATFORM_SCRIPT", "close now", "'close now'"},
+        {"PLATFORM_SCRIPT", "until -5", "'until -5'"},
+        {"PLATFORM_SCRIPT", "judge frames", "'judge frames'"},
+        {"PLATFORM_SCRIPT", "judge frames lines more", "'judge frames lines more'"},
         // A control character in a value is shown escaped, so that the
         // error stays on one line.
         {"PLATFORM_BACKEND", "headless\n", "'headless\\x0A'"},
@@ -242,16 +245,18 @@ TEST_F(SettingsTest, AScriptIsParsedStepByStep) {
     std::string error;
     ASSERT_TRUE(readWith("PLATFORM_SCRIPT",
                          " ticks 3;resize 640 480 ; expose;minimize; restore;maximize;;"
-                         "capture out/frame one.png;trace t.txt;close;ticks 0; fingerprint f.txt",
+                         "capture out/frame one.png;trace t.txt;close;ticks 0; fingerprint f.txt;"
+                         "until 250; frame F one; judge ../F  j",
                          settings, error))
         << error;
     ASSERT_TRUE(settings.script.has_value());
     using Kind = ScriptStep::Kind;
     const std::vector<ScriptStep>& steps = *settings.script;
-    ASSERT_EQ(steps.size(), 11u);
-    const Kind kinds[] = {Kind::Ticks,   Kind::Resize,   Kind::Expose,     Kind::Minimize,
-                          Kind::Restore, Kind::Maximize, Kind::Capture,    Kind::Trace,
-                          Kind::Close,   Kind::Ticks,    Kind::Fingerprint};
+    ASSERT_EQ(steps.size(), 14u);
+    const Kind kinds[] = {Kind::Ticks,   Kind::Resize,   Kind::Expose,      Kind::Minimize,
+                          Kind::Restore, Kind::Maximize, Kind::Capture,     Kind::Trace,
+                          Kind::Close,   Kind::Ticks,    Kind::Fingerprint, Kind::Until,
+                          Kind::Frame,   Kind::Judge};
     for (std::size_t i = 0; i < steps.size(); ++i) EXPECT_EQ(steps[i].kind, kinds[i]) << i;
     EXPECT_EQ(steps[0].count, 3);
     EXPECT_EQ(steps[1].width, 640);
@@ -260,6 +265,11 @@ TEST_F(SettingsTest, AScriptIsParsedStepByStep) {
     EXPECT_EQ(steps[7].path, "t.txt");
     EXPECT_EQ(steps[9].count, 0);
     EXPECT_EQ(steps[10].path, "f.txt");
+    EXPECT_EQ(steps[11].count, 250);
+    EXPECT_EQ(steps[12].path, "F one");
+    EXPECT_EQ(steps[13].path, "../F");
+    EXPECT_EQ(steps[13].linesPath, "j");
+    EXPECT_EQ(writtenStep(steps[13]), "judge ../F j");
 }
 
 // A PLATFORM_ name that is no setting is warned of, naming the setting it

@@ -160,6 +160,73 @@ TEST_F(LayerOutputs, FingerprintsAreEqualExactlyWhereCapturesAre) {
     EXPECT_TRUE(hiddenFiles(dir).empty());
 }
 
+// An until step runs the program on its clock to a time: the timer's
+// ticks fall due on the way and the one due at that very time is handled
+// before the step is done, so `until 250` shows tick 2's picture and
+// `until 300` tick 3's, as `ticks` steps do; while the user holds the
+// clock no timer fires.
+TEST_F(LayerOutputs, UntilRunsTheProgramToATimeOnItsClock) {
+    const fs::path ticks = dir / "ticks.txt", until = dir / "until.txt";
+    const ProgramRun byTicks =
+        run({{"PLATFORM_SCRIPT", "ticks 2; fingerprint " + ticks.string() +
+                                     "; ticks 1; fingerprint " + ticks.string()}});
+    ASSERT_EQ(byTicks.exitCode, 0) << byTicks.errorOutput;
+    const fs::path trace = dir / "t.txt";
+    const ProgramRun byTime =
+        run({{"PLATFORM_TRACE", trace.string()},
+             {"PLATFORM_SCRIPT", "until 250; fingerprint " + until.string() +
+                                     "; until 300; fingerprint " + until.string()}});
+    ASSERT_EQ(byTime.exitCode, 0) << byTime.errorOutput;
+    EXPECT_EQ(testing_support::readLines(until), testing_support::readLines(ticks));
+    // The user's paused clock holds the timer through an until step.
+    const fs::path paused = dir / "paused.txt";
+    const ProgramRun held =
+        run({{"PLATFORM_SCRIPT", "ticks 2; pause; until 900; fingerprint " + paused.string()}});
+    ASSERT_EQ(held.exitCode, 0) << held.errorOutput;
+    EXPECT_EQ(testing_support::readLines(paused),
+              std::vector<std::string>{testing_support::readLines(ticks)[0]});
+    EXPECT_EQ(testing_support::linesStartingWith(testing_support::readLines(trace),
+                                                 "WndProc(0x100001, WM_TIMER")
+                  .size(),
+              3u);
+}
+
+// A frame step keeps the pictures raw, a judge step of another run reads
+// them back in order: the same picture is "same", another tick's is judged
+// beyond one pixel, another size says both, and a judge with no frame left
+// ends the run with one line.
+TEST_F(LayerOutputs, JudgeStepsReadTheFramesAnotherRunKept) {
+    const std::string frames = (dir / "F").string(), lines = (dir / "j").string();
+    const ProgramRun kept =
+        run({{"PLATFORM_SCRIPT",
+              "ticks 1; frame " + frames + "; ticks 1; frame " + frames + "; frame " + frames}});
+    ASSERT_EQ(kept.exitCode, 0) << kept.errorOutput;
+    // Kept as runs of one colour: a grid's frame in a sixth of its pixels.
+    EXPECT_LT(fs::file_size(frames), 3 * 784 * 561 * 4u / 6);
+    const std::string judge = "; judge " + frames + " " + lines;
+    const ProgramRun judged =
+        run({{"PLATFORM_SCRIPT", "ticks 1" + judge + judge + "; resize 300 200" + judge + judge}});
+    EXPECT_EQ(judged.exitCode, 2);
+    EXPECT_EQ(judged.errorOutput,
+              "gridspin: PLATFORM_SCRIPT: judge: " + frames + ": no frame 4 (it holds 3)\n");
+    const auto got = testing_support::readLines(lines);
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_EQ(got[0], "same");
+    // Tick 1's grid against tick 2's, a hundredth of a radian further on:
+    // its lines moved by up to two pixels, so a great many pixels have no
+    // pixel of their colour within one, and none is further off than two.
+    std::istringstream words(got[1]);
+    std::string word;
+    long count = 0, box[6], loose = 0, limit = 0, far = -1;
+    words >> word >> count >> box[0] >> box[1] >> box[2] >> box[3] >> box[4] >> box[5] >> loose >>
+        limit >> far;
+    EXPECT_EQ(word, "judged");
+    EXPECT_GT(loose, limit) << got[1];
+    EXPECT_EQ(far, 0) << got[1];
+    EXPECT_EQ(got[2], "sizes 300 200 784 561");
+    EXPECT_TRUE(hiddenFiles(dir).empty());
+}
+
 TEST_F(LayerOutputs, AFrameNameTakenByALinkIsAnErrorNotATarget) {
     const fs::path frames = dir / "frames";
     fs::create_directories(frames);
@@ -201,9 +268,9 @@ TEST_F(LayerOutputs, ErrorLinesAreOneLineEach) {
     const Case cases[] = {
         {"a newline in a setting",
          {{"PLATFORM_SCRIPT", "ticks\n5"}},
-         "gridspin: PLATFORM_SCRIPT: step 'ticks\\x0A5': unknown step; known: ticks, resize, "
-         "expose, minimize, restore, maximize, capture, fingerprint, trace, close, pause, resume, "
-         "speed, zoom\n"},
+         "gridspin: PLATFORM_SCRIPT: step 'ticks\\x0A5': unknown step; known: ticks, until, "
+         "resize, expose, minimize, restore, maximize, capture, fingerprint, frame, judge, trace, "
+         "close, pause, resume, speed, zoom\n"},
         {"a script step that fails",
          {{"PLATFORM_SCRIPT", "capture " + (dir / "missing" / "x.png").string()}},
          "gridspin: PLATFORM_SCRIPT: capture: " + (dir / "missing" / "x.png").string() +

@@ -63,4 +63,26 @@ describe('PLATFORM_START in the page', () => {
       await page.close();
     }
   });
+
+  it('answers while the program runs ahead, which takes seconds', async () => {
+    const page = await h.openProgram(live.browser, live.site, 'wavetilt', { PLATFORM_START: '5000' });
+    try {
+      // Each look waits for the page's event loop: without a turn for it
+      // on the way, the first would wait for the whole run ahead.
+      let looks = 0;
+      let slowest = 0;
+      for (;;) {
+        const asked = Date.now();
+        const presented = await page.evaluate(() => window.platformPage.presented);
+        slowest = Math.max(slowest, Date.now() - asked);
+        if (presented > 0) break;
+        ++looks;
+        await new Promise((resolve) => setTimeout(resolve, 100));
+      }
+      assert.ok(looks >= 3, `only ${looks} looks before the first frame`);
+      assert.ok(slowest < 1000, `a look waited ${slowest} ms`);
+    } finally {
+      await page.close();
+    }
+  });
 });

@@ -45,9 +45,9 @@ class Steps(unittest.TestCase):
             ("two timers, both", [100, 200],
              [["ticks 0"], ["ticks 1"], ["ticks 2"], ["resize 744 531"], ["ticks 1"],
               ["ticks 2"], ["expose"]]),
-            ("no timer: the reference's count, which ends at once", [],
-             [["ticks 0"], ["ticks 1"], ["ticks 1"], ["resize 744 531"], ["ticks 1"],
-              ["ticks 1"], ["expose"]]),
+            ("no timer (a program that polls): run to each moment's time on its clock", [],
+             [["ticks 0"], ["until 100"], ["until 200"], ["resize 744 531"], ["until 300"],
+              ["until 400"], ["expose"]]),
         ]:
             with self.subTest(name):
                 self.assertEqual(steps_to(self.POINTS, periods), expected)
@@ -79,12 +79,22 @@ class Steps(unittest.TestCase):
                          ["ticks 1", "resize 744 531", "trace t", "ticks 1",
                           "capture 5", "trace /dev/null"])
 
+    def test_other_steps_at_the_wanted_moments_and_a_capture_of_the_traced_one(self):
+        steps = steps_to(self.POINTS, [])
+        self.assertEqual(
+            capture_script(steps, [1, 4, 5], 4, lambda i: ["judge F j"], [4]),
+            ["ticks 0", "until 100", "judge F j", "until 200", "resize 744 531", "trace t",
+             "until 300",
+             "judge F j", "capture 4", "trace /dev/null", "until 400", "judge F j"])
+
     def test_merged(self):
         for script, expected in [
             (["ticks 1"] * 4 + ["trace t", "ticks 1", "capture f.png", "close"],
              ["ticks 4", "trace t", "ticks 1", "capture f.png", "close"]),
             (["ticks 2", "ticks 3", "resize 1 2", "ticks 1", "ticks 1", "expose"],
              ["ticks 5", "resize 1 2", "ticks 2", "expose"]),
+            (["until 100", "until 200", "fingerprint f", "until 300"],
+             ["until 200", "fingerprint f", "until 300"]),
             ([], []),
         ]:
             with self.subTest(script):

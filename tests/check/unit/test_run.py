@@ -19,8 +19,8 @@ class RunTest(unittest.TestCase):
         self.runs = Runs({"PATH": os.environ.get("PATH", "/usr/bin:/bin")})
         self.addCleanup(self.runs.__exit__)
 
-    def program(self, body):
-        path = os.path.join(self.folder.name, "program")
+    def program(self, body, name="program"):
+        path = os.path.join(self.folder.name, name)
         with open(path, "w") as f:
             f.write("#!/bin/sh\n" + body)
         os.chmod(path, stat.S_IRWXU)
@@ -56,6 +56,24 @@ class RunTest(unittest.TestCase):
                     self.runs.probe(program, (10, 10), work, label)
                 self.assertEqual(failure.exception.code, code)
                 self.assertIn("files went missing", str(failure.exception))
+
+    def test_a_program_that_fails_when_run_again_to_judge_fails_its_check(self):
+        # Stand-ins: the reference writes its frames file, the student
+        # crashes on the run that judges.
+        from transform_check.moments import moments
+        from transform_check.exercises import Exercise
+        reference = self.program('case "$PLATFORM_SCRIPT" in *frame*) : > ../F;; esac\n', "r")
+        student = self.program('echo "cannot judge" >&2\nkill -SEGV $$\n', "s")
+        points = moments(Exercise("grid", False, ((10, 10),), 3, 10.0), (10, 10), 3)
+        with self.assertRaises(Failure) as failure:
+            self.runs.judged(student, reference, (10, 10), points, [100], [100], [1, 2], 1,
+                             os.path.join(self.folder.name, "differing"))
+        self.assertEqual(failure.exception.code, FAILED)
+        self.assertEqual(str(failure.exception),
+                         "10x10: the student's program crashed with SIGSEGV when run again to "
+                         "judge its differing frames: cannot judge")
+        self.assertFalse(os.path.exists(os.path.join(self.folder.name, "differing", "F")),
+                         "the frames file is removed")
 
     def test_a_script_too_long_for_the_environment(self):
         program = self.program("exit 0\n")

@@ -1,8 +1,11 @@
-"""How a clover's frames lag behind the reference's, and the line on two timers."""
+"""How a clover's frames lag behind the reference's, a grid's pace against
+the reference's, and the line on two timers."""
 
 import unittest
 
-from transform_check.sources import lag_line, offsets, period_line
+from transform_check.exercises import Exercise
+from transform_check.moments import moments
+from transform_check.sources import lag_line, offsets, pace_line, period_line
 
 
 class Lags(unittest.TestCase):
@@ -51,6 +54,38 @@ class Lags(unittest.TestCase):
                 self.assertEqual(lag_line(lags) is not None, said)
 
 
+class Pace(unittest.TestCase):
+    # 90 ticks: the resize after tick 30, at moment 31.
+    POINTS = moments(Exercise("grid", False, ((784, 561),), 90, 10.0), (784, 561), 90)
+
+    def test_the_pace_the_frames_before_the_resize_show(self):
+        reference = ["r%d" % m.tick if m.step in ("start", "tick") else "e%d" % i
+                     for i, m in enumerate(self.POINTS)]
+        def shown(ticks):
+            return [reference[t] if t <= 30 else "x%d" % t for t in ticks]
+        for name, ticks, expected in [
+            ("twice as fast", [2 * t for t in range(91)], 2),
+            ("half as fast: every other tick shows the tick before", [t // 2 for t in range(91)],
+             0.5),
+            ("ten times: too few frames to tell before it runs out of the reference's",
+             [10 * t for t in range(91)], None),
+            ("the same pace", list(range(91)), None),
+            ("none of the reference's frames", [1000 + t for t in range(91)], None),
+            ("no one pace", [t * t for t in range(91)], None),
+        ]:
+            with self.subTest(name):
+                line = pace_line(shown(ticks), reference, self.POINTS)
+                if expected is None:
+                    self.assertIsNone(line)
+                else:
+                    self.assertIsNotNone(line)
+                    self.assertIn("move %g times as fast" % expected, line)
+        self.assertEqual(
+            pace_line(shown([2 * t for t in range(91)]), reference, self.POINTS),
+            "  the student's pictures move 2 times as fast as the reference's: its frame after "
+            "tick N shows the reference's after tick 2N (15 of its frames before the resize)")
+
+
 if __name__ == "__main__":
     unittest.main()
 
@@ -66,3 +101,25 @@ class ExeRate(unittest.TestCase):
         ]:
             with self.subTest(shots=shots):
                 self.assertEqual(shown_rate(shots), expected)
+
+    def test_a_rate_beyond_the_screenshots_timing_differs(self):
+        from transform_check.exe import rate_problem
+        for name, shots, differs in [
+            ("the reference's rate", [(0.5, 5), (1.0, 10), (1.5, 15)], False),
+            ("a tick short at each end, as a screenshot may lag its paint",
+             [(0.5, 5), (1.5, 13)], False),
+            ("20 % and two ticks off over a second: the edge", [(0.5, 5), (1.5, 19)], False),
+            ("one tick more than that", [(0.5, 5), (1.5, 20)], True),
+            ("a 50 ms timer for a 100 ms one", [(0.5, 10), (1.0, 20), (1.5, 30)], True),
+            ("a 200 ms timer", [(0.5, 3), (2.5, 13)], True),
+            ("over a long span the share counts", [(0.5, 5), (10.5, 118)], False),
+            ("one screenshot: nothing to tell", [(0.5, 5)], False),
+        ]:
+            with self.subTest(name):
+                problem = rate_problem(shots, 10.0)
+                self.assertEqual(problem is not None, differs, problem)
+        self.assertEqual(
+            rate_problem([(0.5, 10), (1.5, 30)], 10.0),
+            "the rate differs: from screenshot to screenshot over 1.0 s the picture moved on 20 "
+            "ticks, the reference's timer 10 (10.0 a second), more than 4 from it (20 % and 2 "
+            "ticks for the screenshots' timing)")

@@ -5,6 +5,7 @@ one pixel by pixel on random pictures."""
 import os
 import random
 import struct
+import subprocess
 import tempfile
 import unittest
 import zlib
@@ -13,7 +14,7 @@ import numpy as np
 
 from transform_check import png
 from transform_check.tolerance import (AMOUNT_PIXELS, AMOUNT_SHARE, FAR_PIXELS, LOOSE_PIXELS,
-                                       LOOSE_SHARE, decode, judge)
+                                       LOOSE_SHARE, decode, judge, judge_files, parsed)
 
 WHITE, BLACK, RED, GREY = 0xFFFFFF, 0x000000, 0xFF0000, 0xC0C0C0
 
@@ -178,3 +179,58 @@ class Decode(unittest.TestCase):
             for path in (plain_file, sub_file):
                 with self.subTest(path=os.path.basename(path)):
                     self.assertEqual(decode(path).tolist(), expected)
+
+
+class LayerLines(unittest.TestCase):
+    """The judge step's lines (platform/capture/frame_judge.h) read back."""
+
+    def test_each_kind_of_line(self):
+        for line, expected, equivalent in [
+            ("same", (0, None, None, 0, 0, 0, None, [], None), True),
+            ("sizes 60 21 60 20", (0, None, None, 0, 0, 0, None, [], ((60, 21), (60, 20))), False),
+            ("judged 12 40 16 51 16 40 16 12 32 12 40 16",
+             (12, (40, 16, 51, 16), (40, 16), 12, 32, 12, (40, 16), [], None), False),
+            ("judged 55 2 9 57 9 2 9 0 32 0 - - 000000:110:55",
+             (55, (2, 9, 57, 9), (2, 9), 0, 32, 0, None, [(0, 110, 55)], None), False),
+            ("judged 40 1 2 3 4 1 2 30 32 0 1 2", (40, (1, 2, 3, 4), (1, 2), 30, 32, 0, (1, 2), [],
+                                                    None), True),
+        ]:
+            with self.subTest(line):
+                j = parsed(line)
+                self.assertEqual((j.count, j.box, j.first, j.loose, j.loose_limit,
+                                  j.far, j.far_at, [tuple(a) for a in j.amounts], j.sizes),
+                                 expected)
+                self.assertEqual(j.equivalent, equivalent)
+
+    def test_a_line_of_something_else_is_refused(self):
+        for line in ["", "judged 1 2", "fingerprint"]:
+            with self.subTest(line), self.assertRaises(ValueError):
+                parsed(line)
+
+
+@unittest.skipUnless(os.environ.get("TRANSFORM_CHECK_PROGRAMS"),
+                     "needs the built programs (TRANSFORM_CHECK_PROGRAMS)")
+class LayerAgainstThis(unittest.TestCase):
+    """The layer's judge step and judge here on the same real frames: each
+    program's frames against its own a tick later (lines moved, a clover
+    turned), every count the same."""
+
+    def test_a_tick_apart(self):
+        programs = os.environ["TRANSFORM_CHECK_PROGRAMS"]
+        for name, client in [("gridspin", "640x480"), ("wavetilt", "784x561"),
+                             ("cloverspin", "480x400")]:
+            with self.subTest(name), tempfile.TemporaryDirectory() as folder:
+                def run(script):
+                    env = dict(os.environ, PLATFORM_BACKEND="headless", PLATFORM_CLIENT=client,
+                               PLATFORM_SCRIPT=script)
+                    subprocess.run([os.path.join(programs, name)], env=env, cwd=folder,
+                                   check=True)
+                run(";".join("ticks %d; frame F; capture r%d" % (i and 1, i) for i in range(8)))
+                run("ticks 1;" + ";".join("ticks %d; judge F j; capture s%d" % (i and 1, i)
+                                          for i in range(8)))
+                with open(os.path.join(folder, "j")) as f:
+                    lines = f.read().splitlines()
+                self.assertEqual(len(lines), 8)
+                for i, line in enumerate(lines):
+                    self.assertEqual(parsed(line), judge_files(*(
+                        os.path.join(folder, "%s%d" % (who, i)) for who in "sr")), i)

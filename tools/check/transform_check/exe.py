@@ -22,8 +22,19 @@ from .wine import (Screenshot, TerminalProgress, WineSession, missing_wine_tool,
 
 WALK_LIMIT = 40000  # filtered bytes that differ, up to which counting walks them
 SAMPLE_EVERY = 8  # the rows of a frame a quick lower bound looks at
-TICKS_MARGIN = 1.5  # the reference's ticks over the screenshots' time span...
+# The reference's ticks over the screenshots' time span, so that a grid
+# whose timer runs up to this much faster still shows frames the reference
+# has (and its rate is what differs); the clover's rate is not judged, so
+# its margin is only for a start Wine's clock and ours see differently...
+TICKS_MARGIN = 2.5
+CLOVER_TICKS_MARGIN = 1.5
 EXTRA_TICKS = 20  # ...and these more, for a start Wine's clock and ours see differently
+# How far the ticks a grid's screenshots show may be from the reference's
+# over their time span: this share of them, and RATE_TICKS more, for the
+# screenshots' own timing (a screenshot's time is when two shots agreed,
+# up to a tick and the shots' time after the paint it shows, at either end).
+RATE_SHARE = 0.2
+RATE_TICKS = 2
 
 Found = tuple[int, int]  # a frame's index, its count of differing pixels
 
@@ -36,6 +47,25 @@ def shown_rate(shots: Sequence[tuple[float, int]]) -> Optional[float]:
     if len(shots) < 2 or shots[-1][0] <= shots[0][0]:
         return None
     return (shots[-1][1] - shots[0][1]) / (shots[-1][0] - shots[0][0])
+
+
+def rate_problem(shots: Sequence[tuple[float, int]], ticks_per_second: float) -> Optional[str]:
+    """Why the ticks the screenshots show are not the reference's rate (the
+    screenshots' time and the reference frame each equals): more than
+    RATE_SHARE of the reference's ticks over their time span, and RATE_TICKS
+    more, away from them. None when they are within it, or too few to tell."""
+    if len(shots) < 2 or shots[-1][0] <= shots[0][0]:
+        return None
+    span = shots[-1][0] - shots[0][0]
+    shown, expected = shots[-1][1] - shots[0][1], ticks_per_second * span
+    allowed = RATE_SHARE * expected + RATE_TICKS
+    if abs(shown - expected) <= allowed:
+        return None
+    return ("the rate differs: from screenshot to screenshot over %.1f s the picture moved on "
+            "%d ticks, the reference's timer %.0f (%.1f a second), more than %.0f from it (%d %% "
+            "and %d ticks for the screenshots' timing)"
+            % (span, shown, expected, ticks_per_second, allowed, round(100 * RATE_SHARE),
+               RATE_TICKS))
 
 
 def filtered_frame(path: str, pictures: Pictures) -> bytes:
@@ -164,8 +194,9 @@ class ExeRoute:
         pictures = Pictures(width, height)
         # The reference's frames over the time the screenshots span, and half as
         # much again for a start that Wine's clock and ours see differently.
+        margin = CLOVER_TICKS_MARGIN if per_paint else TICKS_MARGIN
         ticks = ctx.ticks or int(
-            exercise.ticks_per_second * shots[-1][0] * TICKS_MARGIN) + EXTRA_TICKS
+            exercise.ticks_per_second * shots[-1][0] * margin) + EXTRA_TICKS
         progress("making the reference's %ss at %d x %d over %d ticks"
                  % (unit, width, height, ticks))
         folder = os.path.join(work, "reference")
@@ -197,11 +228,15 @@ class ExeRoute:
                                           pictures)
                 if place:
                     far = (n, place)
-        rate = shown_rate([(at, index) for (at, _), (index, count) in zip(shots, found)
-                           if count == 0])
+        equal_shots = [(at, index) for (at, _), (index, count) in zip(shots, found) if count == 0]
+        rate = shown_rate(equal_shots)
+        slow_or_fast = None
         if rate is not None and not per_paint:
             lines.append("its screenshots show %.1f ticks a second (the frames they equal), the "
                          "reference's timer %.1f" % (rate, exercise.ticks_per_second))
+            slow_or_fast = rate_problem(equal_shots, exercise.ticks_per_second)
+            if slow_or_fast:
+                lines.append("verdict: " + slow_or_fast)
         if per_paint:
             lines.append("the clover cannot be equal this way: Wine flattens the curves into "
                          "other segments than the layer does, so a correct clover differs at its "
@@ -213,7 +248,7 @@ class ExeRoute:
                          "verdict: screenshot %d differs at (%d, %d), away from the outline, "
                          "which Wine's curves do not explain" % (far[0], far[1][0], far[1][1]))
         else:
-            equal = first_off is None
+            equal = first_off is None and not slow_or_fast
             if equal and len(shots) > 1 and len({index for index, _ in found}) == 1:
                 equal = False
                 lines.append("every screenshot shows the same frame: the picture did not move")

@@ -17,7 +17,7 @@ compared is the first it presents.
 from __future__ import annotations
 
 import re
-from collections.abc import Sequence
+from collections.abc import Callable, Sequence
 from typing import NamedTuple
 
 from .exercises import Exercise, Size
@@ -69,15 +69,19 @@ def steps_to(points: Sequence[Moment], periods: Sequence[int]) -> list[list[str]
     """For each moment, the steps that bring a program whose timers have
     PERIODS to it from the moment before. Several timers tick in order of
     their due times, so by time T a program has had the sum over its timers
-    of T // period ticks. With no timer a tick step ends at once, so the
-    reference's count is given."""
+    of T // period ticks. A program with no timer (one that polls
+    PeekMessageA and reads GetTickCount, or draws once) is run to each
+    moment's time on its clock instead (`until T`), and shows what it drew
+    by then."""
     out: list[list[str]] = []
     done = 0
     for moment in points:
         if moment.step == "start":
             out.append(["ticks 0"])
+        elif moment.step == "tick" and not periods:
+            out.append(["until %d" % moment.time])
         elif moment.step == "tick":
-            due = sum(moment.time // p for p in periods) if periods else moment.tick
+            due = sum(moment.time // p for p in periods)
             out.append(["ticks %d" % (due - done)] if due > done else [])
             done = max(done, due)
         else:
@@ -93,15 +97,17 @@ def fingerprint_script(steps: Sequence[Sequence[str]], path: str) -> list[str]:
     return script
 
 
-def capture_script(steps: Sequence[Sequence[str]], wanted: Sequence[int],
-                   traced: int) -> list[str]:
+def capture_script(steps: Sequence[Sequence[str]], wanted: Sequence[int], traced: int,
+                   at_wanted: Callable[[int], list[str]] = lambda i: ["capture %d" % i],
+                   captured: Sequence[int] = ()) -> list[str]:
     """The script that captures the picture at each WANTED moment as the PNG
-    file N (its moment's number, in the folder the program runs in) and
-    traces the steps to moment TRACED alone into the file t there (from the
-    last moment before it that has steps; the run's own trace, from its
-    start, when that is the first). It ends after the last wanted moment.
-    The names are short so that a script of thousands of captures still
-    fits in the program's environment."""
+    file N (its moment's number, in the folder the program runs in), or
+    takes the steps AT_WANTED gives there instead, capturing those moments
+    of CAPTURED besides, and traces the steps to moment TRACED alone into
+    the file t there (from the last moment before it that has steps; the
+    run's own trace, from its start, when that is the first). It ends after
+    the last wanted moment. The names are short so that a script of
+    thousands of captures still fits in the program's environment."""
     script: list[str] = []
     wanted_set = set(wanted)
     # A moment that brings no step shows the frame of the last that did.
@@ -113,6 +119,8 @@ def capture_script(steps: Sequence[Sequence[str]], wanted: Sequence[int],
             script.append("trace " + TRACED)
         script += steps[index]
         if index in wanted_set:
+            script += at_wanted(index)
+        if index in captured:
             script.append("capture %d" % index)
         if index == traced:
             script.append("trace /dev/null")
@@ -120,12 +128,15 @@ def capture_script(steps: Sequence[Sequence[str]], wanted: Sequence[int],
 
 
 def merged(script: Sequence[str]) -> list[str]:
-    """Runs of `ticks N` as one step, so that a long prefix costs one step."""
+    """Runs of `ticks N` as one step, and of `until T` as the last of them,
+    so that a long prefix costs one step."""
     out: list[str] = []
     for step in script:
         m = re.fullmatch(r"ticks (\d+)", step)
         if m and out and re.fullmatch(r"ticks \d+", out[-1]):
             out[-1] = "ticks %d" % (int(out[-1].split()[1]) + int(m.group(1)))
+        elif step.startswith("until ") and out and out[-1].startswith("until "):
+            out[-1] = step
         else:
             out.append(step)
     return out

@@ -41,6 +41,9 @@ LONGEST_SCRIPT = 128 * 1024 - 64
 # The files of a fingerprint run, in its folder: the fingerprints and the
 # trace of its end.
 PRINTS, END = "f", "e"
+# The reference's frames kept for the student's run to judge its own
+# against, beside both runs' folders, and the judge step's lines.
+FRAMES, JUDGED = "F", "j"
 
 REFERENCE = "reference"
 SIGNALS = {-signal.SIGSEGV: "SIGSEGV", -signal.SIGABRT: "SIGABRT", -signal.SIGFPE: "SIGFPE",
@@ -289,16 +292,61 @@ class Runs:
             self.fingerprints_ahead(reference, size, moments(exercise, size, ticks),
                                     [exercise.timer_ms], self._reference_folder, REFERENCE)
 
+    def judged(self, student: str, reference: str, size: Size, points: Sequence[Moment],
+               periods: Sequence[int], reference_periods: Sequence[int], wanted: Sequence[int],
+               traced: int, folder: str) -> tuple[dict[int, str], dict[int, str],
+                                                  list[Call], list[Call], dict[int, str]]:
+        """The WANTED moments' frames judged in the student's run: the
+        reference runs first, keeping those frames in a frames file,
+        then the student's program, judging its own against them (the judge
+        step's lines by moment). Both capture and trace the frame at moment
+        TRACED as captured does. The frames file goes once it is read: a
+        grid's 400 frames are some 150 MB."""
+        frames = os.path.join(folder, FRAMES)
+        rfolder, sfolder = os.path.join(folder, REFERENCE), os.path.join(folder, "student")
+        label = "student's program"
+        try:
+            rpaths, rcalls = self.captured(
+                reference, size, points, reference_periods, wanted, traced, rfolder, REFERENCE,
+                lambda i: ["frame ../" + FRAMES])
+            spaths, scalls = self.captured(
+                student, size, points, periods, wanted, traced, sfolder, label,
+                lambda i: ["judge ../%s %s" % (FRAMES, JUDGED)])
+        except RunFailed as failed:
+            # A program that ran to its end before and not now is not the
+            # same program from run to run.
+            raise Failure("%dx%d: %s" % (size + (failed.reason(
+                "when run again to judge its differing frames"),)),
+                FAILED if failed.label != REFERENCE else NOT_JUDGED)
+        finally:
+            if os.path.exists(frames):
+                os.remove(frames)
+        try:
+            with open(os.path.join(sfolder, JUDGED)) as f:
+                lines = f.read().splitlines()
+        except OSError as error:
+            raise gone("student's program", error)
+        if len(lines) != len(wanted):
+            raise Failure("%dx%d: the student's program, run again to judge its differing frames, "
+                          "ended after %d of them of %d" % (size + (len(lines), len(wanted))),
+                          FAILED)
+        return spaths, rpaths, scalls, rcalls, dict(zip(wanted, lines))
+
     def captured(self, program: str, size: Size, points: Sequence[Moment],
                  periods: Sequence[int], wanted: Sequence[int], traced: int, folder: str,
-                 label: str) -> tuple[dict[int, str], list[Call]]:
+                 label: str, at_wanted: Optional[Callable[[int], list[str]]] = None
+                 ) -> tuple[dict[int, str], list[Call]]:
         """The pictures at the WANTED moments, run again as far as the last
         of them (PNG files by moment), and the drawing calls of the frame at
-        moment TRACED."""
+        moment TRACED; or, given AT_WANTED, those steps at the wanted moments
+        and the picture at TRACED alone."""
         os.makedirs(folder)
         trace = os.path.join(folder, TRACED)
         steps = steps_to(points, periods)
-        script = capture_script(steps, wanted, traced)
+        if at_wanted:
+            script = capture_script(steps, wanted, traced, at_wanted, [traced])
+        else:
+            script = capture_script(steps, wanted, traced)
         from_start = not any(steps[i] for i in range(1, traced + 1))
         self.run(program, size, ";".join(script), folder, trace=trace if from_start else None,
                  label=label)

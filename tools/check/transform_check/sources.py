@@ -20,14 +20,19 @@ from .run import REFERENCE, Fingerprints, Runs
 from .tolerance import FAR_PIXELS
 from .traces import Call, Tool, first_call_difference, tools
 
-JUDGES = 2  # threads that judge differing frames
 # How far behind, in frames, a student's frame may show the reference's, in
 # the order they are tried.
 LAGS = (1, 2, 3, 4, -1, -2)
 # The lines a batch's table shows of a program's, the first kind found first.
-SUMMARY_STARTS = ("does not", "calls the", "the student's timer", "the clover turns", "colour",
+SUMMARY_STARTS = ("does not", "calls the", "the student's timer", "the clover turns",
+                  "the student's pictures", "colour",
                   "first differing", "first segment", "the student", "the outline",
                   "the drawing", "the pixels")
+POLLING_NOTE = ("note: the program sets no timer and polls PeekMessageA: it was run to each "
+                "moment's time on the virtual clock (an empty PeekMessageA moves it on 1 ms, "
+                "Sleep by its time) and its picture then compared")
+NO_TIMER_NOTE = ("note: the program sets no timer: it was run to each moment's time on the "
+                 "virtual clock and its picture then compared")
 ELLIPSE_NOTE = ("note: the program calls Ellipse, which the layer draws by its own rule "
                 "(the platform's outline pixels are not publicly described): where an "
                 "ellipse differs, it may be the layer and not the program")
@@ -72,6 +77,33 @@ def lag_line(lags: Sequence[tuple[int, Optional[int]]]) -> Optional[str]:
     return ("  the clover turns per tick instead of per paint: the student's frame N "
             "shows the reference's frame N-d, d = " + ", ".join(changes) +
             " (the first paint, the resize's and the expose's did not turn it)")
+
+
+def pace_line(student: Sequence[str], reference: Sequence[str],
+              points: Sequence[Moment]) -> Optional[str]:
+    """The line that says a grid's pictures move at another pace than the
+    reference's: up to the first event, the student's frame after tick N
+    equals the reference's after tick rN, r the same for all (within a
+    tick), for ten frames at least and half of those up to the last found.
+    None when they do not, or r is 1."""
+    first_event = next((i for i, m in enumerate(points) if m.step not in ("start", "tick")),
+                       len(points))
+    ticks_of = {}
+    for i in range(min(first_event, len(reference))):
+        ticks_of.setdefault(reference[i], points[i].tick)
+    pairs = [(points[j].tick, ticks_of[student[j]])
+             for j in range(1, min(first_event, len(student))) if student[j] in ticks_of]
+    # A faster pace runs out of the reference's frames sooner: half of the
+    # frames up to the last one found must be found.
+    if len(pairs) < 10 or 2 * len(pairs) < pairs[-1][0]:
+        return None
+    last_tick, last_theirs = pairs[-1]
+    pace = last_theirs / last_tick
+    if abs(pace - 1) < 0.05 or any(abs(theirs - pace * tick) > 1 for tick, theirs in pairs):
+        return None
+    return ("  the student's pictures move %.3g times as fast as the reference's: its frame "
+            "after tick N shows the reference's after tick %.3gN (%d of its frames before the "
+            "resize)" % (pace, pace, len(pairs)))
 
 
 def period_line(student: Sequence[int], reference: Sequence[int]) -> Optional[str]:
@@ -144,16 +176,15 @@ def check_size(job: SizeJob, sprints: Fingerprints, rprints: Fingerprints) -> Si
                                   wanted, traced, os.path.join(folder, name, REFERENCE),
                                   REFERENCE)
         return student.result(), reference
-    (spaths, scalls), (rpaths, rcalls) = both(differing, traced, "differing")
-    # zlib and numpy let other threads run while they work.
-    with concurrent.futures.ThreadPoolExecutor(JUDGES) as pool:
-        judged = dict(zip(differing, pool.map(lambda i: tolerance.judge_files(spaths[i], rpaths[i]),
-                                              differing)))
+    spaths, rpaths, scalls, rcalls, lines = runs.judged(
+        job.student, job.reference, job.size, job.points, job.periods, job.reference_periods,
+        differing, traced, os.path.join(folder, "differing"))
+    judged = {i: tolerance.parsed(lines[i]) for i in differing}
     beyond = [i for i in differing if not judged[i].equivalent]
     worst = max(differing, key=lambda i: judged[i].count)
     first = beyond[0] if beyond else differing[0]
     if beyond and first != traced:
-        (_, scalls), (_, rcalls) = both([first], first, "first")
+        (spaths, scalls), (rpaths, rcalls) = both([first], first, "first")
     what = moment_name(job.points[first], first)
     j = judged[first]
     counts = "at most %d pixels in a frame (%s)" % (judged[worst].count,
@@ -170,6 +201,10 @@ def check_size(job: SizeJob, sprints: Fingerprints, rprints: Fingerprints) -> Si
         lagging = lag_line(offsets(sframes, rframes, first))
         if lagging:
             lines.append(lagging)
+    else:
+        paced = pace_line(sframes, rframes, job.points)
+        if paced:
+            lines.append(paced)
     call_lines = first_call_difference(scalls, rcalls, job.exercise.per_paint)
     lines += ["  " + line for line in call_lines]
     if j.amounts or any("pens, brushes" in line for line in call_lines):
@@ -227,7 +262,8 @@ class SourcesRoute:
         for size in exercise.sizes:
             runs.fingerprints_ahead(program, size, points[size], assumed, work, label)
         start_lines = start.result()
-        periods = timer_periods(start_lines) or assumed
+        # A program with no timer (one that polls) runs to each moment's time.
+        periods = timer_periods(start_lines)
         if sorted(periods) != assumed:
             for size in exercise.sizes:
                 runs.fingerprints_ahead(program, size, points[size], periods, work, label)
@@ -236,28 +272,38 @@ class SourcesRoute:
         reference_periods = timer_periods(reference_lines) or assumed
         student_tools, reference_tools = tools(start_lines), tools(reference_lines)
         lines, shown, words = [], [], []
-        timers = period_line(timer_periods(start_lines), reference_periods)
+        timers = None if not periods else period_line(periods, reference_periods)
         seconds = reference_seconds = 0.0
         gdi_left = reference_gdi_left = 0
         prints = {}
         for size in exercise.sizes:
             prints[size] = (runs.fingerprints(program, size, periods),
                             runs.fingerprints(ctx.reference, size, assumed))
+        jobs = {}
         for size in exercise.sizes:
             sprints, rprints = prints[size]
             seconds += sprints.seconds
             reference_seconds += rprints.seconds
             gdi_left = max(gdi_left, sprints.gdi_left or 0)
             reference_gdi_left = max(reference_gdi_left, rprints.gdi_left or 0)
-            size_job = SizeJob(runs, exercise, size, points[size], program, ctx.reference,
-                               periods, assumed, student_tools, reference_tools, work, report)
-            checked = check_size(size_job, sprints, rprints)
+            jobs[size] = SizeJob(runs, exercise, size, points[size], program, ctx.reference,
+                                 periods, assumed, student_tools, reference_tools, work, report)
+        # The sizes are judged side by side, each its two runs one after the
+        # other (the student's judges against the reference's frames).
+        with concurrent.futures.ThreadPoolExecutor(len(exercise.sizes)) as pool:
+            futures = [pool.submit(check_size, jobs[size], *prints[size])
+                       for size in exercise.sizes]
+            checks = [future.result() for future in futures]
+        for checked in checks:
             words.append(checked.word)
             lines += checked.lines
             if checked.shown:
                 shown.append(checked.shown)
         if timers:
             lines.insert(0, timers)
+        if not periods:
+            lines.append(POLLING_NOTE if any(line.startswith("PeekMessageA(")
+                                             for line in start_lines) else NO_TIMER_NOTE)
         text = ""
         for source in job.inputs:
             with open(source, errors="replace") as f:

@@ -23,9 +23,14 @@ pixels all lie beside pixels of its colour: the second rule does (a rim of
 the cases the margins were chosen from.
 
 Only pixels that differ can fail the first rule and change the amounts, so
-both are computed on those pixels alone. numpy (Debian's python3-numpy) is
-imported when the first pair of frames that differ is judged, so that a
-check whose frames are all identical never loads it.
+both are computed on those pixels alone. A check judges its frames in the
+student's run, in the layer (its judge step, platform/capture/
+frame_judge.cpp), against the reference's frames kept by the reference's
+run, and reads the counts back (parsed); judge here is the same rule on
+pictures the checker holds, which the tests hold the layer's to. numpy
+(Debian's python3-numpy) is imported when the first pair of frames is
+judged here, so that a check whose report shows no pictures never loads
+it.
 """
 
 from __future__ import annotations
@@ -195,6 +200,27 @@ def judge(student: Any, reference: Any) -> Judgement:
         limit = max(LOOSE_PIXELS, int(LOOSE_SHARE * np.count_nonzero(reference != background)))
     return Judgement(len(ys), box, (int(xs[0]), int(ys[0])), loose_count, limit, far_count,
                      out_at, amounts, None)
+
+
+def parsed(line: str) -> Judgement:
+    """The judgement of the layer's judge step, from its line (the same
+    rule, counted in the student's run: platform/capture/frame_judge.h)."""
+    words = line.split()
+    if words == ["same"]:
+        return Judgement(0, None, None, 0, 0, 0, None, [], None)
+    if words and words[0] == "sizes" and len(words) == 5:
+        sw, sh, rw, rh = map(int, words[1:])
+        return Judgement(0, None, None, 0, 0, 0, None, [], ((sw, sh), (rw, rh)))
+    if len(words) < 13 or words[0] != "judged":
+        raise ValueError("not a judge step's line: %r" % line)
+    count, left, top, right, bottom, x, y, loose, limit, far = map(int, words[1:11])
+    out_at = None if words[11] == "-" else (int(words[11]), int(words[12]))
+    amounts = []
+    for word in words[13:]:
+        colour, student, reference = word.split(":")
+        amounts.append(Amount(int(colour, 16), int(student), int(reference)))
+    return Judgement(count, (left, top, right, bottom), (x, y), loose, limit, far, out_at,
+                     amounts, None)
 
 
 def judge_files(student: str, reference: str) -> Judgement:
