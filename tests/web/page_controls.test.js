@@ -162,6 +162,8 @@ const placed = (frame) => frame.evaluate(() => {
     scrollHeight: root.scrollHeight, window: box('window').toJSON(), canvas: box('canvas').toJSON(),
     controls: box('controls').toJSON(), readout: box('readout').toJSON(),
     about: getComputedStyle(document.getElementById('about')).display,
+    // The least height of the clock's buttons, for a finger.
+    buttons: Math.min(...[...document.querySelectorAll('#controls button')].map((b) => b.getBoundingClientRect().height)),
   };
 });
 function assertInView(seen, what) {
@@ -187,6 +189,7 @@ describe('the window on the page', () => {
         // Scaled down to the phone's width, not left at one device pixel a
         // pixel where that is narrower.
         assert.ok(seen.canvas.width >= seen.width - 40, `the picture ${seen.canvas.width} wide in ${seen.width}`);
+        assert.ok(seen.buttons >= 44, `buttons ${seen.buttons} CSS pixels high`);
       }
 
       const host = await live.browser.newPage();
