@@ -1,14 +1,23 @@
-"""A student's sources built on the layer's SDK with the exercises' float rules."""
+"""A student's sources built on the layer's SDK with the exercises' float rules.
+
+The compiler and the linker run in the student's sandbox (sandbox.py),
+since the sources steer them (`#include "/some/file"` reads a file into a
+message): they see the system, the sources' folders and the SDK's, read-only,
+and write only the work folder; their standard input is empty, and the
+limits of a run bound them (`#include "/dev/zero"` ends at --memory)."""
 
 from __future__ import annotations
 
 import os
 import re
 import shutil
+import signal
 import subprocess
 from collections.abc import Mapping, Sequence
+from typing import NamedTuple, Optional
 
-from .failure import Failure
+from .failure import FAILED, Failure
+from .sandbox import SYSTEM, Launcher, Limits, inside, memory_note
 
 C_FLAGS = ["-std=gnu11", "-O2"]
 CXX_FLAGS = ["-std=gnu++20", "-O2"]
@@ -59,31 +68,105 @@ def lacking_calls(messages: str) -> list[str]:
     return seen
 
 
-def compile_step(command: list[str]) -> subprocess.CompletedProcess[str]:
-    """One run of the compiler or linker; a compiler that is not there is the
-    checker's machine's gap, never the student's, so it cannot be judged."""
+# What the compiler keeps of the checker's environment.
+COMPILER_ENVIRONMENT = ("PATH", "LANG", "LANGUAGE", "LC_ALL", "LC_MESSAGES", "LC_CTYPE")
+
+
+class Step(NamedTuple):
+    """A compiler's or linker's run: its exit code and its messages."""
+
+    returncode: int
+    stderr: str
+
+
+class Compiler(NamedTuple):
+    """Where and how the compiler runs: the launcher, the folders it reads
+    and writes, its environment."""
+
+    launcher: Launcher
+    work: str
+    readable: list[str]
+    env: dict[str, str]
+
+
+def compile_step(compiler: Compiler, command: list[str]) -> Step:
+    """One run of the compiler or linker in the sandbox. A compiler that is
+    not there is the checker's machine's gap, never the student's, so it
+    cannot be judged; one that reaches a limit fails the sources."""
+    if not shutil.which(command[0], path=compiler.env.get("PATH")):
+        raise Failure("cannot run the compiler %s: not found (set CC or CXX, or install "
+                      "Debian's gcc and g++)" % command[0])
+    launcher = compiler.launcher
     try:
-        return subprocess.run(command, capture_output=True, text=True)
+        finished = launcher.run(command, os.getcwd(), compiler.env, student=True,
+                                writable=[compiler.work], readable=compiler.readable,
+                                as_nobody=False)
     except OSError as error:
-        raise Failure("cannot run the compiler %s: %s (set CC or CXX, or install Debian's "
-                      "gcc and g++)" % (command[0], error.strerror or error)) from None
+        raise Failure("cannot run the compiler %s: %s" % (command[0],
+                                                          error.strerror or error)) from None
+    messages = finished.head.decode(errors="replace")
+    limits = launcher.limits
+    if finished.returncode is None or finished.returncode in (-signal.SIGXCPU, -signal.SIGKILL):
+        raise Failure("does not build: the compiler did not finish within %g s, its time limit "
+                      "(--timeout)" % limits.seconds, FAILED)
+    if memory_note(finished._replace(tail=finished.head + finished.tail), limits):
+        raise Failure("does not build: the compiler reached its memory limit of %d MB "
+                      "(--memory): %s" % (limits.memory_mb, first_error(messages)), FAILED)
+    if finished.returncode == -signal.SIGXFSZ:
+        raise Failure("does not build: the compiler wrote a file beyond the limit of %d MB"
+                      % limits.file_mb, FAILED)
+    return Step(finished.returncode, messages)
 
 
-def build(sources: Sequence[str], work: str, home: str, environ: Mapping[str, str]) -> str:
+def compiler_for(launcher: Launcher, sources: Sequence[str], work: str, flags: Sequence[str],
+                 environ: Mapping[str, str], tools: Sequence[str]) -> Compiler:
+    """The compiler's sandbox: the sources' folders, the SDK's (from its
+    flags) and the compilers' own prefixes where they are outside the system."""
+    readable: list[str] = []
+
+    def add(path: str) -> None:
+        path = os.path.realpath(path)
+        if os.path.exists(path) and not inside(path, SYSTEM) and path not in readable:
+            readable.append(path)
+    for source in sources:
+        add(os.path.dirname(os.path.abspath(source)))
+    for flag in flags:
+        if flag.startswith(("-I", "-L")) and len(flag) > 2:
+            add(flag[2:])
+            # The build tree's SDK links its libraries to where they are built.
+            if flag.startswith("-L") and os.path.isdir(flag[2:]):
+                for name in sorted(os.listdir(flag[2:])):
+                    if os.path.islink(os.path.join(flag[2:], name)):
+                        add(os.path.join(flag[2:], name))
+    for tool in tools:
+        found = shutil.which(tool, path=environ.get("PATH"))
+        if found:
+            add(os.path.dirname(os.path.dirname(os.path.realpath(found))))
+    env = {k: v for k, v in environ.items() if k in COMPILER_ENVIRONMENT}
+    env.update(HOME=launcher.home or environ.get("HOME", "/"), TMPDIR="/tmp")
+    return Compiler(launcher, work, readable, env)
+
+
+def build(sources: Sequence[str], work: str, home: str, environ: Mapping[str, str],
+          launcher: Optional[Launcher] = None) -> str:
     """Compiles and links the sources into WORK/student; Failure with the
     compiler's first error and the calls the layer lacks."""
     flags = sdk_flags(home, environ)
     cflags = [f for f in flags if not f.startswith(("-l", "-L"))]
     libs = [f for f in flags if f.startswith(("-l", "-L"))]
     cc, cxx = environ.get("CC", "cc"), environ.get("CXX", "c++")
+    compiler = compiler_for(launcher or Launcher(Limits()), sources, work, flags, environ,
+                            [cc, cxx])
     objects, cplusplus, messages = [], False, ""
     for i, source in enumerate(sources):
         is_c = source.endswith(".c")
         cplusplus = cplusplus or not is_c
         obj = os.path.join(work, "%d.o" % i)
+        # A file named like an option (-main.c) is still a file.
+        named = os.path.join(".", source) if source.startswith("-") else source
         command = ([cc if is_c else cxx] + (C_FLAGS if is_c else CXX_FLAGS) + cflags
-                   + ["-c", source, "-o", obj])
-        result = compile_step(command)
+                   + ["-c", named, "-o", obj])
+        result = compile_step(compiler, command)
         messages += result.stderr
         if result.returncode != 0:
             raise Failure(build_failure(result.stderr))
@@ -91,11 +174,11 @@ def build(sources: Sequence[str], work: str, home: str, environ: Mapping[str, st
     linker = cxx if cplusplus else cc
     program = os.path.join(work, "student")
     faster = faster_linker()
-    result = compile_step([linker] + objects + ["-o", program] + faster + libs)
+    result = compile_step(compiler, [linker] + objects + ["-o", program] + faster + libs)
     # A compiler of the user's (CC, CXX) that knows no -fuse-ld links the
     # slower way.
     if result.returncode != 0 and faster and faster[0] in result.stderr:
-        result = compile_step([linker] + objects + ["-o", program] + libs)
+        result = compile_step(compiler, [linker] + objects + ["-o", program] + libs)
     if result.returncode != 0:
         raise Failure(build_failure(messages + result.stderr))
     return program
@@ -117,11 +200,20 @@ def build_failure(messages: str) -> str:
     # The objects are the checker's own, in a folder of its own: the
     # student's file names say where.
     messages = re.sub(r"\S*/\d+\.o:(?=\S)", "", messages)
-    first = next((line for line in messages.splitlines()
-                  if "error" in line or "undefined reference" in line),
-                 messages.strip().splitlines()[0] if messages.strip() else "the build failed")
-    text = "does not build: " + first.strip()
+    text = "does not build: " + first_error(messages)
     lacking = lacking_calls(messages)
     if lacking:
         text += "\n  calls the layer lacks: " + ", ".join(lacking)
     return text
+
+
+# A compiler's or linker's error, not a line that only names a file with
+# "error" in its name.
+ERROR_LINE = re.compile(r"(^|: )(fatal )?error: |undefined reference|undefined symbol")
+
+
+def first_error(messages: str) -> str:
+    """The first error among the compiler's messages, or their first line."""
+    lines = [line.strip() for line in messages.splitlines() if line.strip()]
+    return next((line for line in lines if ERROR_LINE.search(line)),
+                lines[0] if lines else "the build failed")

@@ -217,7 +217,7 @@ class SourcesRoute:
         exercise, runs = ctx.exercise, ctx.runs
         ticks = ctx.ticks or exercise.ticks
         runs.reference_ahead(ctx.reference, exercise, ticks)
-        program = build(job.inputs, work, ctx.home, ctx.environ)
+        program = build(job.inputs, work, ctx.home, ctx.environ, runs.launcher)
         label = "student's program"
         start = runs.probe_ahead(program, exercise.sizes[0], work, label)
         points = {size: moments(exercise, size, ticks) for size in exercise.sizes}

@@ -1,0 +1,344 @@
+"""Every process of a check starts here: a student's compiler and program in
+the sandbox, under the limits, and the reference beside them, unconfined.
+
+The sandbox is bubblewrap's (`bwrap`): the system (/usr, /etc and the
+links at the top) read-only, an empty home and a private /tmp on small
+tmpfs, the check's work folder the only writable place, the sources' and
+the SDK's folders read-only, no network (a loopback of its own), and
+namespaces of its own for processes, IPC and the host name. The reference
+programs are masked where a bound folder holds them. When the program
+ends, its process namespace ends with it, and with it every process it
+started; bwrap dies with the checker (PR_SET_PDEATHSIG), and the checker's
+SIGINT, SIGTERM and SIGHUP kill every live sandbox before it exits.
+
+The limits are rlimits set by prlimit before bwrap starts, so that they hold
+for every process inside: the address space (--memory), CPU time (the
+run's --timeout), the size of a file, no core file, and processes. The
+kernel counts RLIMIT_NPROC per real user, every process of that user on the
+machine, and never for root: as root the students' programs run as nobody
+(65534), and the limit is that user's processes when the run starts and
+PROCESSES more. The compiler keeps root's user, without any capability.
+
+Without bwrap, or where it cannot make its namespaces, the check stops with
+one line that says what helps; --no-sandbox runs the students' code
+unconfined, as the checker's user, with the same limits, in a process
+group of its own that is killed when the run ends (a process that leaves
+the group outlives it).
+"""
+
+from __future__ import annotations
+
+import os
+import re
+import select
+import shutil
+import signal
+import subprocess
+import threading
+import time
+from collections.abc import Callable, Iterable, Mapping, Sequence
+from types import FrameType
+from typing import NamedTuple, Optional
+
+DEFAULT_TIMEOUT = 60  # seconds a run or a build step may take, and its CPU time
+DEFAULT_MEMORY_MB = 1024  # the address space of each process
+PROCESSES = 64  # processes and threads a sandbox may start
+FILE_MB = 256  # the largest file it may write
+TMPFS_MB = 64  # its /tmp and its home, each
+KEEP = 64 * 1024  # bytes of a process's standard error kept: its first and its last
+NOBODY = 65534
+# The system a sandbox sees, read-only, as the host has it: a folder bound,
+# a link made again.
+SYSTEM = ("/usr", "/etc", "/bin", "/sbin", "/lib", "/lib32", "/lib64", "/libx32")
+MEMORY_WORDS = re.compile(rb"bad_alloc|Cannot allocate memory|out of memory|memory exhausted")
+
+
+class Limits(NamedTuple):
+    """What a student's process may use."""
+
+    seconds: float = DEFAULT_TIMEOUT
+    memory_mb: int = DEFAULT_MEMORY_MB
+    processes: int = PROCESSES
+    file_mb: int = FILE_MB
+
+
+class Finished(NamedTuple):
+    """A process that ended: its exit code (negative: the signal that killed
+    it; None: killed at its time limit), its standard error's first and last
+    KEEP bytes, its tree's peak resident set and how long it took."""
+
+    returncode: Optional[int]
+    head: bytes
+    tail: bytes
+    peak_kib: int
+    seconds: float
+
+
+class Unavailable(Exception):
+    """The sandbox cannot be made here: the line that says why and what helps."""
+
+
+class Interrupted(Exception):
+    """SIGINT, SIGTERM or SIGHUP reached the checker."""
+
+
+def option_seconds(text: str) -> float:
+    """--timeout as seconds; ValueError with the line that says why."""
+    try:
+        seconds = float(text)
+    except ValueError:
+        seconds = 0.0
+    if not 1 <= seconds <= 86400:
+        raise ValueError("--timeout %r: give seconds from 1 to 86400" % text[:40])
+    return seconds
+
+
+def option_megabytes(text: str) -> int:
+    """--memory as MB; ValueError with the line that says why."""
+    digits = text.strip()
+    if not (digits.isascii() and digits.isdigit() and len(digits) <= 8
+            and 64 <= int(digits) <= 1048576):
+        raise ValueError("--memory %r: give a whole number of MB from 64 to 1048576" % text[:40])
+    return int(digits)
+
+
+def tasks_of(uid: int, proc: str = "/proc") -> int:
+    """The processes and threads of UID on the machine, as RLIMIT_NPROC
+    counts them (by the owner of /proc/PID, near enough)."""
+    count = 0
+    for name in os.listdir(proc):
+        if name.isdigit():
+            try:
+                if os.stat(os.path.join(proc, name)).st_uid == uid:
+                    count += len(os.listdir(os.path.join(proc, name, "task")))
+            except OSError:
+                pass
+    return count
+
+
+def inside(path: str, folders: Iterable[str]) -> bool:
+    """Whether PATH is one of FOLDERS or lies under one."""
+    return any(path == f or path.startswith(f.rstrip("/") + "/") for f in folders)
+
+
+def memory_note(finished: Finished, limits: Optional[Limits]) -> str:
+    """Words for a process that failed near its memory limit, or none."""
+    if not limits or finished.returncode in (0, None):
+        return ""
+    near = finished.peak_kib >= limits.memory_mb * 1024 * 3 // 4
+    if near or MEMORY_WORDS.search(finished.tail):
+        return " (it reached its memory limit of %d MB, --memory)" % limits.memory_mb
+    return ""
+
+
+class Launcher:
+    """Starts every process of a check and ends it: made in main, closed at
+    its end. CONFINED is False for --no-sandbox."""
+
+    def __init__(self, limits: Limits = Limits(), confined: bool = False,
+                 hidden: Sequence[str] = (), home: Optional[str] = None) -> None:
+        self.limits, self.confined = limits, confined
+        self.hidden = [os.path.abspath(p) for p in hidden]
+        self.home = home
+        self.root = os.geteuid() == 0
+        self._live: dict[int, subprocess.Popen[bytes]] = {}
+        self._lock = threading.Lock()
+        self.stopping = False
+
+    # The command lines.
+
+    def _rlimits(self, limits: Limits, uid: int) -> list[str]:
+        memory = limits.memory_mb * 1024 * 1024
+        cpu = max(1, int(limits.seconds + 0.999))
+        return ["prlimit", "--as=%d" % memory, "--cpu=%d:%d" % (cpu, cpu + 1),
+                "--fsize=%d" % (limits.file_mb * 1024 * 1024), "--core=0",
+                "--nproc=%d" % (tasks_of(uid) + limits.processes), "--"]
+
+    def _bwrap(self, cwd: str, writable: Sequence[str], readable: Sequence[str],
+               keep_root: bool) -> list[str]:
+        argv = ["bwrap", "--unshare-all", "--die-with-parent", "--new-session"]
+        if keep_root:
+            argv += ["--cap-drop", "ALL"]
+        for path in SYSTEM:
+            if os.path.islink(path):
+                argv += ["--symlink", os.readlink(path), path]
+            elif os.path.isdir(path):
+                argv += ["--ro-bind", path, path]
+        argv += ["--proc", "/proc", "--dev", "/dev"]
+        size = str(TMPFS_MB * 1024 * 1024)
+        argv += ["--size", size, "--tmpfs", "/tmp"]
+        if self.home and not inside(self.home, SYSTEM + ("/tmp",)) and self.home != "/":
+            argv += ["--size", size, "--tmpfs", self.home]
+        bound = list(SYSTEM)
+        for path in readable:
+            argv += ["--ro-bind", path, path]
+            bound.append(path)
+        for path in writable:
+            argv += ["--bind", path, path]
+            bound.append(path)
+        for path in self.hidden:
+            if os.path.exists(path) and inside(path, bound):
+                argv += ["--ro-bind", "/dev/null", path]
+        if not inside(cwd, bound):
+            argv += ["--dir", cwd]
+        return argv + ["--chdir", cwd, "--"]
+
+    def command(self, argv: Sequence[str], cwd: str, writable: Sequence[str] = (),
+                readable: Sequence[str] = (), student: bool = True,
+                as_nobody: bool = True) -> list[str]:
+        """ARGV as it is started: in the sandbox and under the limits when
+        STUDENT (the student's program, or the compiler of its sources with
+        AS_NOBODY False), as it is for the reference."""
+        if not student:
+            return list(argv)
+        nobody = self.confined and self.root and as_nobody
+        head = self._rlimits(self.limits, NOBODY if nobody else os.getuid())
+        if nobody:
+            head += ["setpriv", "--reuid=%d" % NOBODY, "--regid=%d" % NOBODY, "--clear-groups",
+                     "--"]
+        if self.confined:
+            head += self._bwrap(cwd, writable, readable, keep_root=self.root and not nobody)
+        else:
+            head += ["setpriv", "--pdeathsig", "KILL", "--"]
+        return head + list(argv)
+
+    def check_available(self) -> None:
+        """Unavailable when no sandbox can be made here, with what helps."""
+        if not self.confined:
+            return
+        for tool, package in (("bwrap", "bubblewrap"), ("prlimit", "util-linux"),
+                              ("setpriv", "util-linux")):
+            if not shutil.which(tool):
+                raise Unavailable("cannot confine the students' programs: %s is not installed "
+                                  "(Debian's %s); install it, or give --no-sandbox to run them "
+                                  "unconfined, as you" % (tool, package))
+        probe = self.command(["true"], "/")
+        try:
+            result = subprocess.run(probe, stdin=subprocess.DEVNULL, capture_output=True,
+                                    timeout=30)
+        except (OSError, subprocess.TimeoutExpired) as error:
+            raise Unavailable("cannot confine the students' programs: %s" % error) from None
+        if result.returncode != 0:
+            said = result.stderr.decode(errors="replace").strip().splitlines()
+            raise Unavailable(
+                "cannot confine the students' programs: %s (bwrap needs user namespaces: "
+                "sysctl user.max_user_namespaces=15000, and kernel.unprivileged_userns_clone=1 "
+                "or kernel.apparmor_restrict_unprivileged_userns=0 where the kernel has them); "
+                "or give --no-sandbox to run them unconfined, as you"
+                % (said[-1] if said else "bwrap ended with exit code %d" % result.returncode))
+
+    def prepare(self, folders: Iterable[str]) -> None:
+        """Makes FOLDERS writable for the sandbox's user: nobody's, when the
+        checker is root."""
+        if self.confined and self.root:
+            for folder in folders:
+                os.chown(folder, NOBODY, NOBODY)
+
+    # Starting and ending.
+
+    def run(self, argv: Sequence[str], cwd: str, env: Mapping[str, str], *,
+            student: bool, writable: Sequence[str] = (), readable: Sequence[str] = (),
+            as_nobody: bool = True, timeout: Optional[float] = None) -> Finished:
+        """ARGV run in CWD to its end or its time limit, its standard output
+        thrown away and its standard error drained as it comes; every
+        process it started is ended with it. OSError when it cannot start."""
+        if self.stopping:
+            raise Interrupted("the check was interrupted")
+        command = self.command(argv, cwd, writable, readable, student, as_nobody)
+        limit = timeout if timeout is not None else self.limits.seconds
+        started = time.monotonic()
+        process = subprocess.Popen(command, env=dict(env), cwd=cwd, stdin=subprocess.DEVNULL,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                                   start_new_session=True)
+        with self._lock:
+            self._live[process.pid] = process
+            stopping = self.stopping
+        if stopping:
+            self._kill(process.pid)
+        head, tail = bytearray(), bytearray()
+        drain = threading.Thread(target=drained, args=(process.stderr, head, tail), daemon=True)
+        drain.start()
+        returncode: Optional[int]
+        try:
+            returncode, peak = waited(process.pid, limit)
+            if returncode is None:
+                self._kill(process.pid)
+                _, peak = waited(process.pid, None)
+            process.returncode = returncode if returncode is not None else -signal.SIGKILL
+        finally:
+            # What stayed in the process group (unconfined) goes with the run.
+            self._kill(process.pid)
+            with self._lock:
+                self._live.pop(process.pid, None)
+        drain.join(timeout=1)
+        if not drain.is_alive():
+            process.stderr.close()  # type: ignore[union-attr]
+        return Finished(returncode, bytes(head), bytes(tail), peak, time.monotonic() - started)
+
+    def _kill(self, pid: int) -> None:
+        try:
+            os.killpg(pid, signal.SIGKILL)
+        except (ProcessLookupError, PermissionError):
+            pass
+
+    def stop_all(self) -> None:
+        """Kills every live process of the check, and refuses new ones."""
+        with self._lock:
+            self.stopping = True
+            pids = list(self._live)
+        for pid in pids:
+            self._kill(pid)
+
+
+def waited(pid: int, timeout: Optional[float]) -> tuple[Optional[int], int]:
+    """Waits for PID up to TIMEOUT seconds: its exit code (None when still
+    running) and the peak resident set, in KiB, of it and of everything it
+    waited for."""
+    if timeout is not None:
+        fd = os.pidfd_open(pid)
+        try:
+            deadline = time.monotonic() + timeout
+            while not select.select([fd], [], [], max(0.0, deadline - time.monotonic()))[0]:
+                if time.monotonic() >= deadline:
+                    return None, 0
+        finally:
+            os.close(fd)
+    _, status, usage = os.wait4(pid, 0)
+    return os.waitstatus_to_exitcode(status), usage.ru_maxrss
+
+
+def drained(stream: object, head: bytearray, tail: bytearray, most: int = KEEP) -> None:
+    """Reads STREAM (a pipe's file) to its end, keeping its first and last
+    MOST bytes: the process never waits for the pipe, and the checker never
+    holds more than that."""
+    fd = stream.fileno()  # type: ignore[attr-defined]
+    while True:
+        chunk = os.read(fd, 65536)
+        if not chunk:
+            return
+        if len(head) < most:
+            head += chunk[:most - len(head)]
+        tail += chunk
+        if len(tail) > most:
+            del tail[:len(tail) - most]
+
+
+def guarded(launcher: Launcher, check: Callable[[], int]) -> int:
+    """CHECK() with SIGINT, SIGTERM and SIGHUP killing every process the
+    launcher started before the checker exits with 130."""
+    def stop(signum: int, frame: Optional[FrameType]) -> None:
+        launcher.stop_all()
+        raise Interrupted(signal.Signals(signum).name)
+
+    stopping = (signal.SIGINT, signal.SIGTERM, signal.SIGHUP)
+    previous = {s: signal.signal(s, stop) for s in stopping}
+    try:
+        return check()
+    except (KeyboardInterrupt, Interrupted):
+        launcher.stop_all()
+        print("\ntransform-check: interrupted; the students' programs are ended", flush=True)
+        return 130
+    finally:
+        for s, handler in previous.items():
+            signal.signal(s, handler)
+
