@@ -50,6 +50,11 @@ NOBODY = 65534
 # The system a sandbox sees, read-only, as the host has it: a folder bound,
 # a link made again.
 SYSTEM = ("/usr", "/etc", "/bin", "/sbin", "/lib", "/lib32", "/lib64", "/libx32")
+KILLING = {int(s) for s in (signal.SIGHUP, signal.SIGINT, signal.SIGQUIT, signal.SIGILL,
+                            signal.SIGTRAP, signal.SIGABRT, signal.SIGBUS, signal.SIGFPE,
+                            signal.SIGKILL, signal.SIGUSR1, signal.SIGSEGV, signal.SIGUSR2,
+                            signal.SIGPIPE, signal.SIGALRM, signal.SIGTERM, signal.SIGXCPU,
+                            signal.SIGXFSZ, signal.SIGSYS)}
 MEMORY_WORDS = re.compile(rb"bad_alloc|Cannot allocate memory|out of memory|memory exhausted")
 
 
@@ -265,6 +270,11 @@ class Launcher:
                 self._kill(process.pid)
                 _, peak = waited(process.pid, None)
             process.returncode = returncode if returncode is not None else -signal.SIGKILL
+            # bwrap ends as its program did, a signal as 128 + the signal's
+            # number; the signals a program can die of are read back.
+            if (self.confined and student and returncode is not None
+                    and returncode - 128 in KILLING):
+                returncode = 128 - returncode
         finally:
             # What stayed in the process group (unconfined) goes with the run.
             self._kill(process.pid)
