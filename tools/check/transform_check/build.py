@@ -17,7 +17,7 @@ from collections.abc import Mapping, Sequence
 from typing import NamedTuple, Optional
 
 from .failure import FAILED, Failure
-from .sandbox import SYSTEM, Launcher, Limits, inside, memory_note
+from .sandbox import SYSTEM, Launcher, Limits, inside, limit_note
 
 C_FLAGS = ["-std=gnu11", "-O2"]
 CXX_FLAGS = ["-std=gnu++20", "-O2"]
@@ -109,10 +109,11 @@ def compile_step(compiler: Compiler, command: list[str]) -> Step:
     if finished.returncode is None or finished.returncode in (-signal.SIGXCPU, -signal.SIGKILL):
         raise Failure("does not build: the compiler did not finish within %g s, its time limit "
                       "(--timeout)" % limits.seconds, FAILED)
-    if memory_note(finished._replace(tail=finished.head + finished.tail), limits):
+    if limit_note(finished._replace(tail=finished.head + finished.tail), limits).startswith(
+            " (it reached its memory"):
         raise Failure("does not build: the compiler reached its memory limit of %d MB "
                       "(--memory): %s" % (limits.memory_mb, first_error(messages)), FAILED)
-    if finished.returncode == -signal.SIGXFSZ:
+    if limit_note(finished, limits):
         raise Failure("does not build: the compiler wrote a file beyond the limit of %d MB"
                       % limits.file_mb, FAILED)
     return Step(finished.returncode, messages)

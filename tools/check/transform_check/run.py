@@ -33,7 +33,7 @@ from typing import NamedTuple, Optional, TypeVar
 
 from .exercises import Exercise, Size
 from .failure import FAILED, NOT_JUDGED, Failure
-from .sandbox import KEEP, Launcher, memory_note
+from .sandbox import KEEP, Launcher, cpu_seconds, limit_note
 from .moments import TRACED, Moment, capture_script, fingerprint_script, moments, steps_to
 from .traces import Call, trace_frames
 
@@ -93,9 +93,8 @@ class RunFailed(Exception):
                     % (self.label, self.seconds, where))
         code = self.returncode
         if code == -signal.SIGXCPU:
-            how = "used up its %g s of CPU time, its limit (--timeout)," % self.seconds
-        elif code == -signal.SIGXFSZ:
-            how = "wrote a file beyond its size limit"
+            how = ("used up its %d s of CPU time, its limit (--timeout and a second),"
+                   % cpu_seconds(self.seconds))
         elif code < 0:
             how = "crashed with %s" % SIGNALS.get(code, "signal %d" % -code)
         else:
@@ -207,7 +206,7 @@ class Runs:
             raise gone(label, error)
         if finished.returncode != 0:
             raise RunFailed(label, finished.returncode, finished.tail, launcher.limits.seconds,
-                            memory_note(finished, launcher.limits if student else None))
+                            limit_note(finished, launcher.limits if student else None))
         return Ran(finished.seconds)
 
     def check_reference(self, program: str) -> None:

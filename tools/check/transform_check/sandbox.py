@@ -121,18 +121,29 @@ def tasks_of(uid: int, proc: str = "/proc") -> int:
     return count
 
 
+def cpu_seconds(seconds: float) -> int:
+    """The CPU time each process may use, a second beyond the run's time: a
+    process of one thread meets the time limit first, one of many threads
+    may meet this one."""
+    return int(seconds + 0.999) + 1
+
+
 def inside(path: str, folders: Iterable[str]) -> bool:
     """Whether PATH is one of FOLDERS or lies under one."""
     return any(path == f or path.startswith(f.rstrip("/") + "/") for f in folders)
 
 
-def memory_note(finished: Finished, limits: Optional[Limits]) -> str:
-    """Words for a process that failed near its memory limit, or none."""
+def limit_note(finished: Finished, limits: Optional[Limits]) -> str:
+    """Words for a process that failed at its memory or file size limit, or
+    none: the limits end a process with an error of its own (no memory, a
+    file too large), so its last words and its peak say which."""
     if not limits or finished.returncode in (0, None):
         return ""
     near = finished.peak_kib >= limits.memory_mb * 1024 * 3 // 4
     if near or MEMORY_WORDS.search(finished.tail):
         return " (it reached its memory limit of %d MB, --memory)" % limits.memory_mb
+    if finished.returncode == -signal.SIGXFSZ or b"File too large" in finished.tail:
+        return " (it reached its file size limit of %d MB)" % limits.file_mb
     return ""
 
 
@@ -154,7 +165,7 @@ class Launcher:
 
     def _rlimits(self, limits: Limits, uid: int) -> list[str]:
         memory = limits.memory_mb * 1024 * 1024
-        cpu = max(1, int(limits.seconds + 0.999))
+        cpu = cpu_seconds(limits.seconds)
         return ["prlimit", "--as=%d" % memory, "--cpu=%d:%d" % (cpu, cpu + 1),
                 "--fsize=%d" % (limits.file_mb * 1024 * 1024), "--core=0",
                 "--nproc=%d" % (tasks_of(uid) + limits.processes), "--"]
