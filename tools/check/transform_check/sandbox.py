@@ -157,7 +157,9 @@ class Launcher:
         self.hidden = [os.path.abspath(p) for p in hidden]
         self.home = home
         self.root = os.geteuid() == 0
-        self._live: dict[int, subprocess.Popen[bytes]] = {}
+        # The live processes, each with the work folder it may write.
+        self._live: dict[int, Optional[str]] = {}
+        self._ended: set[str] = set()  # work folders whose check has its verdict
         self._lock = threading.Lock()
         self.stopping = False
 
@@ -267,8 +269,8 @@ class Launcher:
                                    stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
                                    start_new_session=True)
         with self._lock:
-            self._live[process.pid] = process
-            stopping = self.stopping
+            self._live[process.pid] = writable[0] if writable else None
+            stopping = self.stopping or bool(writable and writable[0] in self._ended)
         if stopping:
             self._kill(process.pid)
         head, tail = bytearray(), bytearray()
@@ -301,6 +303,15 @@ class Launcher:
             os.killpg(pid, signal.SIGKILL)
         except (ProcessLookupError, PermissionError):
             pass
+
+    def end(self, work: str) -> None:
+        """Kills the live processes that write WORK: a program whose check
+        has its verdict needs no more of its runs."""
+        with self._lock:
+            self._ended.add(work)
+            pids = [pid for pid, folder in self._live.items() if folder == work]
+        for pid in pids:
+            self._kill(pid)
 
     def stop_all(self) -> None:
         """Kills every live process of the check, and refuses new ones."""
