@@ -157,6 +157,7 @@ class Launcher:
         self.hidden = [os.path.abspath(p) for p in hidden]
         self.home = home
         self.root = os.geteuid() == 0
+        self.bwrap = "bwrap"  # the command, another in the tests
         # The live processes, each with the work folder it may write.
         self._live: dict[int, Optional[str]] = {}
         self._ended: set[str] = set()  # work folders whose check has its verdict
@@ -174,7 +175,7 @@ class Launcher:
 
     def _bwrap(self, cwd: str, writable: Sequence[str], readable: Sequence[str],
                keep_root: bool) -> list[str]:
-        argv = ["bwrap", "--unshare-all", "--die-with-parent", "--new-session"]
+        argv = [self.bwrap, "--unshare-all", "--die-with-parent", "--new-session"]
         if keep_root:
             argv += ["--cap-drop", "ALL"]
         for path in SYSTEM:
@@ -185,7 +186,7 @@ class Launcher:
         argv += ["--proc", "/proc", "--dev", "/dev"]
         size = str(TMPFS_MB * 1024 * 1024)
         argv += ["--size", size, "--tmpfs", "/tmp"]
-        if self.home and not inside(self.home, SYSTEM + ("/tmp",)) and self.home != "/":
+        if self.home and not inside(self.home, SYSTEM) and self.home not in ("/", "/tmp"):
             argv += ["--size", size, "--tmpfs", self.home]
         bound = list(SYSTEM)
         for path in readable:
@@ -224,7 +225,7 @@ class Launcher:
         """Unavailable when no sandbox can be made here, with what helps."""
         if not self.confined:
             return
-        for tool, package in (("bwrap", "bubblewrap"), ("prlimit", "util-linux"),
+        for tool, package in ((self.bwrap, "bubblewrap"), ("prlimit", "util-linux"),
                               ("setpriv", "util-linux")):
             if not shutil.which(tool):
                 raise Unavailable("cannot confine the students' programs: %s is not installed "
