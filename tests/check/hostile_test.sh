@@ -64,9 +64,9 @@ student() {
 }
 # The processes named MARK (a deed's children, the repainting program).
 marked() {
-  local comm count=0
+  local comm name count=0
   for comm in /proc/[0-9]*/comm; do
-    [[ $(cat "$comm" 2>/dev/null) == "$mark" ]] && count=$((count + 1))
+    read -r name 2>/dev/null <"$comm" && [[ $name == "$mark" ]] && count=$((count + 1))
   done
   echo $count
 }
