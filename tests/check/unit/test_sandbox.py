@@ -3,6 +3,7 @@ be made, the limits a process gets, the processes it ends (what a program
 left in its process group, one at its time limit, all of them at a signal),
 how a limit reached is named, and the build's first error."""
 
+import errno
 import os
 import shutil
 import stat
@@ -12,8 +13,8 @@ import time
 import unittest
 
 from transform_check.build import build_failure, first_error
-from transform_check.failure import NOT_JUDGED, Failure
-from transform_check.run import REFERENCE, Runs, folders_between
+from transform_check.failure import FAILED, NOT_JUDGED, Failure
+from transform_check.run import REFERENCE, Runs, folders_between, gone
 from transform_check.sandbox import (Finished, Interrupted, Launcher, Limits, Unavailable,
                                      limit_note, option_megabytes, option_seconds)
 
@@ -238,6 +239,30 @@ class ReferenceTest(Scratch):
                                       ("/w", "/elsewhere", ["/w"]), ("/w", "/wx", ["/w"])]:
             with self.subTest(folder):
                 self.assertEqual(folders_between(top, folder), expected)
+
+
+
+class FullTest(Scratch):
+    def test_a_full_file_system_is_the_machines_not_the_students(self):
+        for error, code, said in [
+                (OSError(errno.ENOSPC, "No space left on device", "/tmp/w/f"), NOT_JUDGED,
+                 "the file system of the temporary folder (/tmp/w) is full"),
+                (OSError(errno.EDQUOT, "Disk quota exceeded", "/tmp/w/f"), NOT_JUDGED, "is full"),
+                (OSError(errno.ENOENT, "No such file or directory", "/tmp/w/f"), FAILED,
+                 "files went missing while it ran (No such file or directory: f)")]:
+            with self.subTest(error.strerror):
+                failure = gone("student's program", error)
+                self.assertEqual(failure.code, code)
+                self.assertIn(said, str(failure))
+
+    def test_a_program_that_cannot_write_its_files_for_want_of_space(self):
+        program = self.script("program", "echo 'student: f: No space left on device' >&2\n"
+                              "exit 2\n")
+        with Runs(ENV) as runs:
+            with self.assertRaises(Failure) as failure:
+                runs.run(program, (10, 10), "ticks 1", self.dir)
+        self.assertEqual(failure.exception.code, NOT_JUDGED)
+        self.assertIn("is full; free some space", str(failure.exception))
 
 
 if __name__ == "__main__":

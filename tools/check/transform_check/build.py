@@ -17,6 +17,7 @@ from collections.abc import Mapping, Sequence
 from typing import NamedTuple, Optional
 
 from .failure import FAILED, Failure
+from .run import full
 from .sandbox import SYSTEM, Launcher, Limits, inside, limit_note
 
 C_FLAGS = ["-std=gnu11", "-O2"]
@@ -116,6 +117,8 @@ def compile_step(compiler: Compiler, command: list[str]) -> Step:
     if limit_note(finished, limits):
         raise Failure("does not build: the compiler wrote a file beyond the limit of %d MB"
                       % limits.file_mb, FAILED)
+    if finished.returncode != 0 and "No space left on device" in messages:
+        raise full(compiler.work)
     return Step(finished.returncode, messages)
 
 

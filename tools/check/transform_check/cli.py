@@ -49,7 +49,7 @@ from .report import NotAReportFolder, claim_report
 from .run import Runs
 from . import sandbox
 from .sources import SourcesRoute, grouped
-from .wine import TerminalProgress, guarded
+from .wine import UNCONFINED, TerminalProgress, guarded
 
 # The most ticks a check compares: the script of a program whose timers tick
 # up to 100 times a reference tick, a fingerprint at each, still fits in the
@@ -100,8 +100,9 @@ def parser(names: Iterable[str]) -> argparse.ArgumentParser:
                    help="how long a .exe is screenshot under Wine (default: 3)")
     # The sandbox and the limits of the students' code (sandbox.py).
     p.add_argument("--timeout", metavar="SECONDS", default=str(sandbox.DEFAULT_TIMEOUT),
-                   help="the time each run and each build step may take, and the CPU time "
-                   "each of its processes may use (default: %d)" % sandbox.DEFAULT_TIMEOUT)
+                   help="the time each run and each build step may take, and with a second "
+                   "more the CPU time of each of its processes (default: %d)"
+                   % sandbox.DEFAULT_TIMEOUT)
     p.add_argument("--memory", metavar="MB", default=str(sandbox.DEFAULT_MEMORY_MB),
                    help="the address space each process of the student's may map "
                    "(default: %d)" % sandbox.DEFAULT_MEMORY_MB)
@@ -109,6 +110,14 @@ def parser(names: Iterable[str]) -> argparse.ArgumentParser:
                    help="run the student's compiler and program unconfined, as you, with "
                    "your files and network (the limits still hold); for a machine without "
                    "bubblewrap or user namespaces")
+    p.epilog = ("The student's compiler and program run in a sandbox (bubblewrap): the "
+                "system read-only, an empty home and /tmp, the work folder the only writable "
+                "place, no network, every process they start ended with the run; each process "
+                "within --memory, 64 processes more than its user has, files of %d MB, no core "
+                "file. A limit reached fails the program and is named. Without bwrap or user "
+                "namespaces the check stops with one line (exit code 2) unless --no-sandbox is "
+                "given. A .exe runs under Wine unconfined, and is told so."
+                % sandbox.FILE_MB)
     return p
 
 
@@ -157,7 +166,9 @@ def main(argv: Sequence[str]) -> int:
     launcher = sandbox.Launcher(limits, not args.no_sandbox,
                                 [os.path.join(programs, name) for name in table],
                                 environ.get("HOME"))
-    if not windows:
+    if windows:
+        print("transform-check: " + UNCONFINED % (limits.file_mb, limits.processes), flush=True)
+    else:
         try:
             launcher.check_available()
         except sandbox.Unavailable as error:

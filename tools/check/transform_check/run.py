@@ -21,6 +21,7 @@ reference's once for all its programs.
 from __future__ import annotations
 
 import concurrent.futures
+import errno
 import hashlib
 import os
 import re
@@ -130,9 +131,23 @@ def folders_between(top: str, folder: str) -> list[str]:
     return found
 
 
+# The errors of a file system that is full: the machine's, never a verdict.
+FULL = {errno.ENOSPC, errno.EDQUOT}
+FULL_WORDS = (b"No space left on device", b"Disk quota exceeded")
+
+
+def full(where: str) -> Failure:
+    """The failure of a check whose temporary folder's file system is full."""
+    return Failure("the file system of the temporary folder (%s) is full; free some space, or "
+                   "set TMPDIR to a folder elsewhere" % where, NOT_JUDGED)
+
+
 def gone(label: str, error: OSError) -> Failure:
     """The failure of a check whose program's files went missing: the
-    program's own doing, so it fails (the reference's cannot be judged)."""
+    program's own doing, so it fails (the reference's cannot be judged);
+    a full file system is the machine's, and cannot be judged."""
+    if error.errno in FULL:
+        return full(os.path.dirname(error.filename or "") or tempfile.gettempdir())
     what = os.path.basename(error.filename) if error.filename else ""
     return Failure("the %s's files went missing while it ran (%s%s)"
                    % (label, error.strerror or error, (": " + what) if what else ""),
@@ -204,6 +219,8 @@ class Runs:
                                     writable=[work] if student else [])
         except OSError as error:
             raise gone(label, error)
+        if finished.returncode != 0 and any(w in finished.tail for w in FULL_WORDS):
+            raise full(work)
         if finished.returncode != 0:
             raise RunFailed(label, finished.returncode, finished.tail, launcher.limits.seconds,
                             limit_note(finished, launcher.limits if student else None))
