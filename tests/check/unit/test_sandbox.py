@@ -121,9 +121,9 @@ class EndsTest(Scratch):
 
 @unittest.skipUnless(HAVE_BWRAP, "bwrap is not installed")
 class ConfinedTest(Scratch):
-    def run_confined(self, body, limits=Limits()):
+    def run_confined(self, body, limits=Limits(), hidden=()):
         program = self.script("program", body)
-        launcher = Launcher(limits, confined=True, home=self.dir + "-home")
+        launcher = Launcher(limits, confined=True, hidden=hidden, home=self.dir + "-home")
         launcher.prepare([self.dir])
         return launcher.run([program], self.dir, dict(ENV, HOME=launcher.home), student=True,
                             writable=[self.dir])
@@ -148,15 +148,21 @@ class ConfinedTest(Scratch):
 
     def test_the_sandbox_sees_only_its_own(self):
         # Its work folder is the only one it writes; the checker's folder
-        # (here the tests') and the rest of the tree are not there.
+        # (here the tests') and the rest of the tree are not there, nor a
+        # reference in a system folder (here /usr/bin/env stands for one);
+        # it makes no namespaces of its own.
         here = os.path.dirname(os.path.abspath(__file__))
         finished = self.run_confined(
             "touch written && echo wrote >&2\n"
             "touch /usr/written 2>/dev/null || echo system read-only >&2\n"
             "ls %s 2>/dev/null || echo no tests >&2\n"
-            "ls -A \"$HOME\" | wc -l >&2\n" % here)
+            "ls -A \"$HOME\" | wc -l >&2\n"
+            "test -s /usr/bin/env || echo masked >&2\n"
+            "unshare -U true 2>/dev/null || echo no namespaces >&2\n" % here,
+            hidden=["/usr/bin/env"])
         said = finished.tail.decode().split("\n")
-        self.assertEqual(said[:4], ["wrote", "system read-only", "no tests", "0"])
+        self.assertEqual(said[:6], ["wrote", "system read-only", "no tests", "0", "masked",
+                                    "no namespaces"])
 
 
 class LimitNoteTest(unittest.TestCase):

@@ -178,6 +178,10 @@ class Launcher:
         argv = [self.bwrap, "--unshare-all", "--die-with-parent", "--new-session"]
         if keep_root:
             argv += ["--cap-drop", "ALL"]
+        else:
+            # No namespaces of its own inside: the kernel's least-used paths
+            # stay out of a student's reach.
+            argv += ["--unshare-user", "--disable-userns"]
         for path in SYSTEM:
             if os.path.islink(path):
                 argv += ["--symlink", os.readlink(path), path]
