@@ -155,7 +155,10 @@ def build(sources: Sequence[str], work: str, home: str, environ: Mapping[str, st
           launcher: Optional[Launcher] = None) -> str:
     """Compiles and links the sources into WORK/student; Failure with the
     compiler's first error and the calls the layer lacks."""
-    flags = sdk_flags(home, environ)
+    # The folders as they are, so that the sandbox binds them where the
+    # compiler looks (pkg-config's lib/pkgconfig/../.. is not there).
+    flags = [f[:2] + os.path.realpath(f[2:]) if f.startswith(("-I", "-L")) and len(f) > 2 else f
+             for f in sdk_flags(home, environ)]
     cflags = [f for f in flags if not f.startswith(("-l", "-L"))]
     libs = [f for f in flags if f.startswith(("-l", "-L"))]
     cc, cxx = environ.get("CC", "cc"), environ.get("CXX", "c++")
