@@ -91,7 +91,7 @@ write)
 read)
   output=$(check gridspin "$(student READ)"); status=$?; echo "$output"
   expect 0 "$exact"
-  output=$(check --no-sandbox gridspin "$scratch/READ/main.c"); status=$?; echo "$output"
+  output=$(check --no-sandbox --ticks 20 gridspin "$scratch/READ/main.c"); status=$?; echo "$output"
   expect 1 "first segment not in the reference: (10, 10)-(110, 10)"
   ;;
 connect)
@@ -112,7 +112,7 @@ while True:
   output=$(check gridspin "$(student CONNECT)"); status=$?; echo "$output"
   expect 0 "$exact"
   [[ ! -e $scratch/connections ]] || fail "the listener was reached: $(cat "$scratch/connections")"
-  output=$(check --no-sandbox gridspin "$scratch/CONNECT/main.c"); status=$?; echo "$output"
+  output=$(check --no-sandbox --ticks 20 gridspin "$scratch/CONNECT/main.c"); status=$?; echo "$output"
   expect 1 "first segment not in the reference: (10, 10)-(110, 10)"
   [[ -s $scratch/connections ]] || fail "unconfined, it reached no listener"
   ;;
