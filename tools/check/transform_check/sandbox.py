@@ -154,7 +154,8 @@ class Launcher:
     def __init__(self, limits: Limits = Limits(), confined: bool = False,
                  hidden: Sequence[str] = (), home: Optional[str] = None) -> None:
         self.limits, self.confined = limits, confined
-        self.hidden = [os.path.abspath(p) for p in hidden]
+        # A reference by its name and, where that is a link, by its file's.
+        self.hidden = sorted({f(p) for p in hidden for f in (os.path.abspath, os.path.realpath)})
         self.home = home
         self.root = os.geteuid() == 0
         self.bwrap = "bwrap"  # the command, another in the tests
@@ -332,9 +333,17 @@ def waited(pid: int, timeout: Optional[float]) -> tuple[Optional[int], int]:
     running) and the peak resident set, in KiB, of it and of everything it
     waited for."""
     if timeout is not None:
-        fd = os.pidfd_open(pid)
+        deadline = time.monotonic() + timeout
         try:
-            deadline = time.monotonic() + timeout
+            fd = os.pidfd_open(pid)
+        except OSError:  # a kernel before 5.3: looked at every 10 ms
+            while time.monotonic() < deadline:
+                done, status, usage = os.wait4(pid, os.WNOHANG)
+                if done:
+                    return os.waitstatus_to_exitcode(status), usage.ru_maxrss
+                time.sleep(0.01)
+            return None, 0
+        try:
             while not select.select([fd], [], [], max(0.0, deadline - time.monotonic()))[0]:
                 if time.monotonic() >= deadline:
                     return None, 0
