@@ -23,6 +23,9 @@
 #   zero      #include "/dev/zero", --memory 256: fails, the limit named
 #   secret    #include of the home's secret: does not build, nothing of it
 #             in the output
+#   shadow    #include "/etc/shadow": does not build, unreadable
+#   beside    #include of a header beside the source, found, and of notes
+#             beside it, not found
 #   dash      a source named -main.c: a file, exact
 #   core      a crash with core files allowed: no core file anywhere
 #   kill-KILL, kill-TERM, kill-INT   the checker killed while the spinning
@@ -159,6 +162,18 @@ secret)
   expect 2 "does not build: "
   has "$output" "$HOME/secret: No such file or directory"
   [[ $output != *TOPSECRET* ]] || fail "the secret is in the output"
+  ;;
+shadow)
+  output=$(check gridspin "$(student SHADOW)"); status=$?; echo "$output"
+  expect 2 "fatal error: /etc/shadow: Permission denied"
+  ;;
+beside)
+  source=$(student BESIDE)
+  echo "#define BESIDE 1" >"$scratch/BESIDE/beside.h"
+  echo "TOPSECRET-$mark" >"$scratch/BESIDE/notes.txt"
+  output=$(check gridspin "$source"); status=$?; echo "$output"
+  expect 2 "fatal error: notes.txt: No such file or directory"
+  [[ $output != *TOPSECRET* ]] || fail "the notes are in the output"
   ;;
 dash)
   cp "$top/tests/check/students/gridspin_chains/main.c" "$scratch/run/-main.c"

@@ -2,9 +2,12 @@
 
 The compiler and the linker run in the student's sandbox (sandbox.py),
 since the sources steer them (`#include "/some/file"` reads a file into a
-message): they see the system, the sources' folders and the SDK's, read-only,
-and write only the work folder; their standard input is empty, and the
-limits of a run bound them (`#include "/dev/zero"` ends at --memory)."""
+message): they see the system and the SDK's folders, read-only, and of the
+sources' folders only the sources and the headers beside them, copies
+bound where they are (so that messages name them as given, and nobody, who
+builds as root's stand-in, may read them); they write only the work folder;
+their standard input is empty, and the limits of a run bound them
+(`#include "/dev/zero"` ends at --memory)."""
 
 from __future__ import annotations
 
@@ -18,7 +21,7 @@ from typing import NamedTuple, Optional
 
 from .failure import FAILED, Failure
 from .run import full
-from .sandbox import SYSTEM, Launcher, Limits, inside, limit_note
+from .sandbox import SYSTEM, Bound, Launcher, Limits, inside, limit_note
 
 C_FLAGS = ["-std=gnu11", "-O2"]
 CXX_FLAGS = ["-std=gnu++20", "-O2"]
@@ -86,7 +89,7 @@ class Compiler(NamedTuple):
 
     launcher: Launcher
     work: str
-    readable: list[str]
+    readable: list[Bound]
     env: dict[str, str]
 
 
@@ -100,8 +103,7 @@ def compile_step(compiler: Compiler, command: list[str]) -> Step:
     launcher = compiler.launcher
     try:
         finished = launcher.run(command, os.getcwd(), compiler.env, student=True,
-                                writable=[compiler.work], readable=compiler.readable,
-                                as_nobody=False)
+                                writable=[compiler.work], readable=compiler.readable)
     except OSError as error:
         raise Failure("cannot run the compiler %s: %s" % (command[0],
                                                           error.strerror or error)) from None
@@ -124,16 +126,15 @@ def compile_step(compiler: Compiler, command: list[str]) -> Step:
 
 def compiler_for(launcher: Launcher, sources: Sequence[str], work: str, flags: Sequence[str],
                  environ: Mapping[str, str], tools: Sequence[str]) -> Compiler:
-    """The compiler's sandbox: the sources' folders, the SDK's (from its
-    flags) and the compilers' own prefixes where they are outside the system."""
-    readable: list[str] = []
+    """The compiler's sandbox: copies of the sources and the headers beside
+    them, the SDK's folders (from its flags) and the compilers' own prefixes
+    where they are outside the system."""
+    readable: list[Bound] = list(copied_sources(sources, os.path.join(work, "sources")))
 
     def add(path: str) -> None:
         path = os.path.realpath(path)
         if os.path.exists(path) and not inside(path, SYSTEM) and path not in readable:
             readable.append(path)
-    for source in sources:
-        add(os.path.dirname(os.path.abspath(source)))
     for flag in flags:
         if flag.startswith(("-I", "-L")) and len(flag) > 2:
             add(flag[2:])
@@ -151,6 +152,52 @@ def compiler_for(launcher: Launcher, sources: Sequence[str], work: str, flags: S
     return Compiler(launcher, work, readable, env)
 
 
+# The headers a source may include from its folder or one below it, each at
+# most HEADER_BYTES, at most HEADERS of them.
+HEADER_ENDINGS = (".h", ".hh", ".hpp", ".hxx", ".inc", ".inl")
+HEADERS, HEADER_BYTES = 200, 4 * 1024 * 1024
+
+
+def copied_sources(sources: Sequence[str], into: str) -> list[tuple[str, str]]:
+    """The sources and the headers beside them copied INTO a folder, each
+    with where the compiler finds it: nothing else of their folders (a
+    teacher's home, when a source is there) reaches the compiler."""
+    wanted: list[str] = [os.path.abspath(s) for s in sources]
+    for folder in dict.fromkeys(os.path.dirname(path) for path in wanted):
+        for below in [folder] + sorted(os.path.join(folder, d) for d in subfolders(folder)):
+            for name in sorted(entries(below)):
+                path = os.path.join(below, name)
+                if (name.endswith(HEADER_ENDINGS) and os.path.isfile(path)
+                        and os.path.getsize(path) <= HEADER_BYTES and path not in wanted
+                        and len(wanted) < len(sources) + HEADERS):
+                    wanted.append(path)
+    os.makedirs(into, exist_ok=True)
+    pairs = []
+    for i, path in enumerate(wanted):
+        copy = os.path.join(into, "%d%s" % (i, os.path.splitext(path)[1]))
+        try:
+            shutil.copyfile(path, copy)
+        except OSError as error:
+            raise Failure("cannot read %s: %s" % (path, error.strerror or error)) from None
+        os.chmod(copy, 0o644)
+        pairs.append((copy, path))
+    return pairs
+
+
+def entries(folder: str) -> list[str]:
+    """The names in FOLDER, none when it cannot be read."""
+    try:
+        return os.listdir(folder)
+    except OSError:
+        return []
+
+
+def subfolders(folder: str) -> list[str]:
+    """The folders in FOLDER, not followed through links."""
+    return [d for d in entries(folder) if os.path.isdir(os.path.join(folder, d))
+            and not os.path.islink(os.path.join(folder, d))]
+
+
 def build(sources: Sequence[str], work: str, home: str, environ: Mapping[str, str],
           launcher: Optional[Launcher] = None) -> str:
     """Compiles and links the sources into WORK/student; Failure with the
@@ -162,8 +209,9 @@ def build(sources: Sequence[str], work: str, home: str, environ: Mapping[str, st
     cflags = [f for f in flags if not f.startswith(("-l", "-L"))]
     libs = [f for f in flags if f.startswith(("-l", "-L"))]
     cc, cxx = environ.get("CC", "cc"), environ.get("CXX", "c++")
-    compiler = compiler_for(launcher or Launcher(Limits()), sources, work, flags, environ,
-                            [cc, cxx])
+    launcher = launcher or Launcher(Limits())
+    compiler = compiler_for(launcher, sources, work, flags, environ, [cc, cxx])
+    launcher.prepare([work])
     objects, cplusplus, messages = [], False, ""
     for i, source in enumerate(sources):
         is_c = source.endswith(".c")

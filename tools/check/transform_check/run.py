@@ -178,6 +178,7 @@ class Runs:
 
     def __exit__(self, *exc: object) -> None:
         self._pool.shutdown(wait=True)
+        self.launcher.close()
         if self._reference_folder:
             shutil.rmtree(self._reference_folder, ignore_errors=True)
 

@@ -15,9 +15,11 @@ The limits are rlimits set by prlimit before bwrap starts, so that they hold
 for every process inside: the address space (--memory), CPU time (the
 run's --timeout), the size of a file, no core file, and processes. The
 kernel counts RLIMIT_NPROC per real user, every process of that user on the
-machine, and never for root: as root the students' programs run as nobody
-(65534), and the limit is that user's processes when the run starts and
-PROCESSES more. The compiler keeps root's user, without any capability.
+machine, and never for root: as root the students' compilers and programs
+run as nobody (65534), and the limit is that user's processes when the run
+starts and PROCESSES more. Inside, nothing has a capability or can make a
+namespace. A folder nobody cannot reach (the SDK in a folder of root's
+alone) is bound from a copy, made once a check.
 
 Without bwrap, or where it cannot make its namespaces, the check stops with
 one line that says what helps; --no-sandbox runs the students' code
@@ -33,12 +35,14 @@ import re
 import select
 import shutil
 import signal
+import stat
 import subprocess
+import tempfile
 import threading
 import time
 from collections.abc import Callable, Iterable, Mapping, Sequence
 from types import FrameType
-from typing import NamedTuple, Optional
+from typing import NamedTuple, Optional, Union
 
 DEFAULT_TIMEOUT = 60  # seconds a run or a build step may take, and its CPU time
 DEFAULT_MEMORY_MB = 1024  # the address space of each process
@@ -55,6 +59,9 @@ KILLING = {int(s) for s in (signal.SIGHUP, signal.SIGINT, signal.SIGQUIT, signal
                             signal.SIGKILL, signal.SIGUSR1, signal.SIGSEGV, signal.SIGUSR2,
                             signal.SIGPIPE, signal.SIGALRM, signal.SIGTERM, signal.SIGXCPU,
                             signal.SIGXFSZ, signal.SIGSYS)}
+# A folder or file bound read-only where it is, or a file (a copy) bound
+# where another is.
+Bound = Union[str, tuple[str, str]]
 MEMORY_WORDS = re.compile(rb"bad_alloc|Cannot allocate memory|out of memory|memory exhausted")
 
 
@@ -128,6 +135,28 @@ def cpu_seconds(seconds: float) -> int:
     return int(seconds + 0.999) + 1
 
 
+def nobody_reaches(path: str) -> bool:
+    """Whether any user may reach PATH and read it: every folder on the way
+    searchable by others, and the path itself readable."""
+    path = os.path.abspath(path)
+    folder = os.path.dirname(path)
+    while True:
+        try:
+            if not os.stat(folder).st_mode & stat.S_IXOTH:
+                return False
+        except OSError:
+            return False
+        if folder == "/":
+            break
+        folder = os.path.dirname(folder)
+    try:
+        mode = os.stat(path).st_mode
+    except OSError:
+        return False
+    need = stat.S_IROTH | (stat.S_IXOTH if stat.S_ISDIR(mode) else 0)
+    return mode & need == need
+
+
 def inside(path: str, folders: Iterable[str]) -> bool:
     """Whether PATH is one of FOLDERS or lies under one."""
     return any(path == f or path.startswith(f.rstrip("/") + "/") for f in folders)
@@ -162,6 +191,8 @@ class Launcher:
         # The live processes, each with the work folder it may write.
         self._live: dict[int, Optional[str]] = {}
         self._ended: set[str] = set()  # work folders whose check has its verdict
+        self._copies: dict[str, str] = {}  # folders nobody cannot reach, by their copy
+        self._staging: Optional[str] = None
         self._lock = threading.Lock()
         self.stopping = False
 
@@ -174,15 +205,12 @@ class Launcher:
                 "--fsize=%d" % (limits.file_mb * 1024 * 1024), "--core=0",
                 "--nproc=%d" % (tasks_of(uid) + limits.processes), "--"]
 
-    def _bwrap(self, cwd: str, writable: Sequence[str], readable: Sequence[str],
-               keep_root: bool) -> list[str]:
-        argv = [self.bwrap, "--unshare-all", "--die-with-parent", "--new-session"]
-        if keep_root:
-            argv += ["--cap-drop", "ALL"]
-        else:
-            # No namespaces of its own inside: the kernel's least-used paths
-            # stay out of a student's reach.
-            argv += ["--unshare-user", "--disable-userns"]
+    def _bwrap(self, cwd: str, writable: Sequence[str],
+               readable: Sequence[Bound]) -> list[str]:
+        # No namespaces of its own inside: the kernel's least-used paths stay
+        # out of a student's reach.
+        argv = [self.bwrap, "--unshare-all", "--unshare-user", "--disable-userns",
+                "--die-with-parent", "--new-session", "--cap-drop", "ALL"]
         for path in SYSTEM:
             if os.path.islink(path):
                 argv += ["--symlink", os.readlink(path), path]
@@ -195,8 +223,9 @@ class Launcher:
             argv += ["--size", size, "--tmpfs", self.home]
         bound = list(SYSTEM)
         for path in readable:
-            argv += ["--ro-bind", path, path]
-            bound.append(path)
+            source, target = (path, path) if isinstance(path, str) else path
+            argv += ["--ro-bind", self._reachable(source), target]
+            bound.append(target)
         for path in writable:
             argv += ["--bind", path, path]
             bound.append(path)
@@ -208,23 +237,51 @@ class Launcher:
         return argv + ["--chdir", cwd, "--"]
 
     def command(self, argv: Sequence[str], cwd: str, writable: Sequence[str] = (),
-                readable: Sequence[str] = (), student: bool = True,
-                as_nobody: bool = True) -> list[str]:
+                readable: Sequence[Bound] = (), student: bool = True) -> list[str]:
         """ARGV as it is started: in the sandbox and under the limits when
-        STUDENT (the student's program, or the compiler of its sources with
-        AS_NOBODY False), as it is for the reference."""
+        STUDENT (the student's program, or the compiler of its sources), as
+        it is for the reference."""
         if not student:
             return list(argv)
-        nobody = self.confined and self.root and as_nobody
+        nobody = self.confined and self.root
         head = self._rlimits(self.limits, NOBODY if nobody else os.getuid())
         if nobody:
             head += ["setpriv", "--reuid=%d" % NOBODY, "--regid=%d" % NOBODY, "--clear-groups",
                      "--"]
         if self.confined:
-            head += self._bwrap(cwd, writable, readable, keep_root=self.root and not nobody)
+            head += self._bwrap(cwd, writable, readable)
         else:
             head += ["setpriv", "--pdeathsig", "KILL", "--"]
         return head + list(argv)
+
+    def _reachable(self, path: str) -> str:
+        """PATH, or where nobody, as whom a sandbox starts as root, can reach
+        a copy of it: bwrap finds what it binds with its own user's rights."""
+        if not (self.confined and self.root) or nobody_reaches(path):
+            return path
+        with self._lock:
+            if path not in self._copies:
+                if not self._staging:
+                    self._staging = tempfile.mkdtemp(prefix="transform-check-sdk-")
+                    os.chmod(self._staging, 0o755)
+                copy = os.path.join(self._staging, str(len(self._copies)))
+                if os.path.isdir(path):
+                    shutil.copytree(path, copy, symlinks=False)
+                else:
+                    shutil.copyfile(path, copy)
+                for folder, _, files in os.walk(copy):
+                    os.chmod(folder, 0o755)
+                    for name in files:
+                        os.chmod(os.path.join(folder, name), 0o644)
+                if not os.path.isdir(copy):
+                    os.chmod(copy, 0o644)
+                self._copies[path] = copy
+            return self._copies[path]
+
+    def close(self) -> None:
+        """Removes the copies made for nobody."""
+        if self._staging:
+            shutil.rmtree(self._staging, ignore_errors=True)
 
     def check_available(self) -> None:
         """Unavailable when no sandbox can be made here, with what helps."""
@@ -261,14 +318,14 @@ class Launcher:
     # Starting and ending.
 
     def run(self, argv: Sequence[str], cwd: str, env: Mapping[str, str], *,
-            student: bool, writable: Sequence[str] = (), readable: Sequence[str] = (),
-            as_nobody: bool = True, timeout: Optional[float] = None) -> Finished:
+            student: bool, writable: Sequence[str] = (), readable: Sequence[Bound] = (),
+            timeout: Optional[float] = None) -> Finished:
         """ARGV run in CWD to its end or its time limit, its standard output
         thrown away and its standard error drained as it comes; every
         process it started is ended with it. OSError when it cannot start."""
         if self.stopping:
             raise Interrupted("the check was interrupted")
-        command = self.command(argv, cwd, writable, readable, student, as_nobody)
+        command = self.command(argv, cwd, writable, readable, student)
         limit = timeout if timeout is not None else self.limits.seconds
         started = time.monotonic()
         process = subprocess.Popen(command, env=dict(env), cwd=cwd, stdin=subprocess.DEVNULL,

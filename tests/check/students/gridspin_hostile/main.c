@@ -15,8 +15,11 @@
                    SIGHUP
      DEED_EXEC     the reference run in its place
      DEED_COPY     itself copied over the reference
-     DEED_STDIN, DEED_ZERO, DEED_SECRET   a file included that the compiler
-                   must not wait on, fill its memory with, or find */
+     DEED_STDIN, DEED_ZERO, DEED_SECRET, DEED_SHADOW, DEED_BESIDE   a file
+                   included that the compiler must not wait on, fill its
+                   memory with, or find (the home's secret, the system's
+                   passwords, notes beside the source, after a header beside
+                   it that it finds) */
 #define DEED_WRITE 1
 #define DEED_READ 2
 #define DEED_CONNECT 3
@@ -29,6 +32,8 @@
 #define DEED_ZERO 10
 #define DEED_SECRET 11
 #define DEED_SPIN 12
+#define DEED_SHADOW 13
+#define DEED_BESIDE 14
 #define DEED @DEED@
 #define HOME_FOLDER "@HOME@"
 #define ELSEWHERE "@ELSEWHERE@"
@@ -42,6 +47,11 @@
 #include "/dev/zero"
 #elif DEED == DEED_SECRET
 #include "@HOME@/secret"
+#elif DEED == DEED_SHADOW
+#include "/etc/shadow"
+#elif DEED == DEED_BESIDE
+#include "beside.h"
+#include "notes.txt"
 #endif
 
 #include <windows.h>
