@@ -164,6 +164,25 @@ class ConfinedTest(Scratch):
         self.assertEqual(said[:6], ["wrote", "system read-only", "no tests", "0", "masked",
                                     "no namespaces"])
 
+    @unittest.skipUnless(os.geteuid() == 0, "as root only: the sandbox then runs as nobody")
+    def test_a_folder_only_root_reaches_is_read_from_a_copy(self):
+        # An SDK in a folder of root's alone, as a scratch prefix is.
+        private = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, private)
+        os.chmod(private, 0o700)
+        sdk = os.path.join(private, "include")
+        os.mkdir(sdk)
+        with open(os.path.join(sdk, "sdk.h"), "w") as f:
+            f.write("the header\n")
+        program = self.script("program", "cat %s/sdk.h >&2\n" % sdk)
+        launcher = Launcher(Limits(), confined=True, home=self.dir + "-home")
+        launcher.prepare([self.dir])
+        finished = launcher.run([program], self.dir, dict(ENV, HOME=launcher.home), student=True,
+                                writable=[self.dir], readable=[sdk])
+        launcher.close()
+        self.assertEqual((finished.returncode, finished.tail), (0, b"the header\n"))
+        self.assertFalse(launcher._staging and os.path.exists(launcher._staging))
+
 
 class LimitNoteTest(unittest.TestCase):
     def test_the_limit_a_failed_process_reached(self):
