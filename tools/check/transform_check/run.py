@@ -34,7 +34,7 @@ from typing import NamedTuple, Optional, TypeVar
 
 from .exercises import Exercise, Size
 from .failure import FAILED, NOT_JUDGED, Failure
-from .sandbox import KEEP, Launcher, cpu_seconds, limit_note
+from .sandbox import DEFAULT_TIMEOUT, KEEP, Launcher, cpu_seconds, limit_note
 from .moments import TRACED, Moment, capture_script, fingerprint_script, moments, steps_to
 from .traces import Call, trace_frames
 
@@ -216,14 +216,18 @@ class Runs:
                 launcher.prepare(folders_between(work, os.path.abspath(folder)))
             else:
                 self.check_reference(program)
+            # The reference is trusted, and keeps at least the default time
+            # however short the student's is.
+            seconds = (launcher.limits.seconds if student
+                       else max(launcher.limits.seconds, DEFAULT_TIMEOUT))
             finished = launcher.run([program], folder, env, student=student,
-                                    writable=[work] if student else [])
+                                    writable=[work] if student else [], timeout=seconds)
         except OSError as error:
             raise gone(label, error)
         if finished.returncode != 0 and any(w in finished.tail for w in FULL_WORDS):
             raise full(work)
         if finished.returncode != 0:
-            raise RunFailed(label, finished.returncode, finished.tail, launcher.limits.seconds,
+            raise RunFailed(label, finished.returncode, finished.tail, seconds,
                             limit_note(finished, launcher.limits if student else None))
         return Ran(finished.seconds)
 
