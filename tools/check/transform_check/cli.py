@@ -49,7 +49,7 @@ from .report import NotAReportFolder, claim_report
 from .run import Runs
 from . import sandbox
 from .sources import SourcesRoute, grouped
-from .wine import UNCONFINED, TerminalProgress, guarded
+from .wine import TerminalProgress, guarded
 
 # The most ticks a check compares: the script of a program whose timers tick
 # up to 100 times a reference tick, a fingerprint at each, still fits in the
@@ -136,8 +136,6 @@ def main(argv: Sequence[str]) -> int:
     args = parser(table).parse_args(argv)
     try:
         ticks = ticks_given(args.ticks)
-        limits = sandbox.Limits(sandbox.option_seconds(args.timeout),
-                                sandbox.option_megabytes(args.memory))
     except ValueError as error:
         print("transform-check: %s" % error, file=sys.stderr)
         return 2
@@ -157,23 +155,20 @@ def main(argv: Sequence[str]) -> int:
         print("transform-check: give either sources or .exe files, not both in one batch",
               file=sys.stderr)
         return 2
+    # The sandbox and the limits of the students' code (sandbox.py).
+    try:
+        launcher = sandbox.launcher_for(args.timeout, args.memory, args.no_sandbox, windows,
+                                        [os.path.join(programs, name) for name in table],
+                                        environ.get("HOME"))
+    except (ValueError, sandbox.Unavailable) as error:
+        print("transform-check: %s" % error, file=sys.stderr)
+        return 2
     try:
         report = claim_report(args.report, lambda line: print("transform-check: " + line,
                                                               flush=True))
     except NotAReportFolder as error:
         print("transform-check: %s" % error, file=sys.stderr)
         return 2
-    launcher = sandbox.Launcher(limits, not args.no_sandbox,
-                                [os.path.join(programs, name) for name in table],
-                                environ.get("HOME"))
-    if windows:
-        print("transform-check: " + UNCONFINED % (limits.file_mb, limits.processes), flush=True)
-    else:
-        try:
-            launcher.check_available()
-        except sandbox.Unavailable as error:
-            print("transform-check: %s" % error, file=sys.stderr)
-            return 2
     with report, Runs(environ, launcher=launcher) as runs:
         ctx = Context(table[args.exercise], reference, ticks, args.seconds, report.path,
                       args.keep, home, environ, runs)

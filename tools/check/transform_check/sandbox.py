@@ -62,6 +62,9 @@ KILLING = {int(s) for s in (signal.SIGHUP, signal.SIGINT, signal.SIGQUIT, signal
 # A folder or file bound read-only where it is, or a file (a copy) bound
 # where another is.
 Bound = Union[str, tuple[str, str]]
+# What a .exe's Wine is held to (wine.py), told at the check's start.
+UNCONFINED = ("under Wine the program is not sandboxed: it runs as you, with your files and "
+              "network; held only to files of %d MB, no core file and %d processes more")
 MEMORY_WORDS = re.compile(rb"bad_alloc|Cannot allocate memory|out of memory|memory exhausted")
 
 
@@ -383,6 +386,20 @@ class Launcher:
             pids = list(self._live)
         for pid in pids:
             self._kill(pid)
+
+
+def launcher_for(timeout: str, memory: str, unconfined: bool, windows: bool,
+                 hidden: Sequence[str], home: Optional[str]) -> Launcher:
+    """The launcher the options ask for; ValueError for an option out of its
+    bounds, Unavailable where no sandbox can be made. A .exe's Wine is not
+    confined, and a line says so."""
+    limits = Limits(option_seconds(timeout), option_megabytes(memory))
+    launcher = Launcher(limits, not unconfined and not windows, hidden, home)
+    if windows:
+        print("transform-check: " + UNCONFINED % (limits.file_mb, limits.processes), flush=True)
+    else:
+        launcher.check_available()
+    return launcher
 
 
 def waited(pid: int, timeout: Optional[float]) -> tuple[Optional[int], int]:

@@ -244,10 +244,6 @@ def limited(limits: Limits) -> Callable[[], None]:
     return start
 
 
-UNCONFINED = ("under Wine the program is not sandboxed: it runs as you, with your files and "
-              "network; held only to files of %d MB, no core file and %d processes more")
-
-
 def _parent_death() -> None:
     """SIGKILL for this process when the checker dies."""
     try:
