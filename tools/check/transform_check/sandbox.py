@@ -3,8 +3,9 @@ the sandbox, under the limits, and the reference beside them, unconfined.
 
 The sandbox is bubblewrap's (`bwrap`): the system (/usr, /etc and the
 links at the top) read-only, an empty home and a private /tmp on small
-tmpfs, the check's work folder the only writable place, the sources' and
-the SDK's folders read-only, no network (a loopback of its own), and
+tmpfs, the check's work folder the only writable place, what the compiler
+reads (the SDK's folders, the sources' copies, build.py) read-only, no
+network (a loopback of its own), and
 namespaces of its own for processes, IPC and the host name. The reference
 programs are masked where a bound folder holds them. When the program
 ends, its process namespace ends with it, and with it every process it
@@ -54,6 +55,7 @@ NOBODY = 65534
 # The system a sandbox sees, read-only, as the host has it: a folder bound,
 # a link made again.
 SYSTEM = ("/usr", "/etc", "/bin", "/sbin", "/lib", "/lib32", "/lib64", "/libx32")
+# The signals a process can die of, which bwrap reports as 128 + the number.
 KILLING = {int(s) for s in (signal.SIGHUP, signal.SIGINT, signal.SIGQUIT, signal.SIGILL,
                             signal.SIGTRAP, signal.SIGABRT, signal.SIGBUS, signal.SIGFPE,
                             signal.SIGKILL, signal.SIGUSR1, signal.SIGSEGV, signal.SIGUSR2,
@@ -287,15 +289,18 @@ class Launcher:
             shutil.rmtree(self._staging, ignore_errors=True)
 
     def check_available(self) -> None:
-        """Unavailable when no sandbox can be made here, with what helps."""
+        """Unavailable when no sandbox can be made here, with what helps; the
+        limits need util-linux's prlimit and setpriv even unconfined."""
+        for tool in ("prlimit", "setpriv"):
+            if not shutil.which(tool):
+                raise Unavailable("cannot limit the students' programs: %s is not installed "
+                                  "(Debian's util-linux); install it" % tool)
         if not self.confined:
             return
-        for tool, package in ((self.bwrap, "bubblewrap"), ("prlimit", "util-linux"),
-                              ("setpriv", "util-linux")):
-            if not shutil.which(tool):
-                raise Unavailable("cannot confine the students' programs: %s is not installed "
-                                  "(Debian's %s); install it, or give --no-sandbox to run them "
-                                  "unconfined, as you" % (tool, package))
+        if not shutil.which(self.bwrap):
+            raise Unavailable("cannot confine the students' programs: %s is not installed "
+                              "(Debian's bubblewrap); install it, or give --no-sandbox to run "
+                              "them unconfined, as you" % self.bwrap)
         probe = self.command(["true"], "/")
         try:
             result = subprocess.run(probe, stdin=subprocess.DEVNULL, capture_output=True,
