@@ -38,6 +38,7 @@ import shutil
 import signal
 import stat
 import subprocess
+import sys
 import tempfile
 import threading
 import time
@@ -461,7 +462,8 @@ def guarded(launcher: Launcher, check: Callable[[], int]) -> int:
         return check()
     except (KeyboardInterrupt, Interrupted):
         launcher.stop_all()
-        print("\ntransform-check: interrupted; the students' programs are ended", flush=True)
+        print("\ntransform-check: interrupted; the students' programs are ended", file=sys.stderr,
+              flush=True)
         return 130
     finally:
         for s, handler in previous.items():
