@@ -1,7 +1,8 @@
 """The launcher of students' processes: what it refuses where no sandbox can
 be made, the limits a process gets, the processes it ends (what a program
 left in its process group, one at its time limit, all of them at a signal),
-how a limit reached is named, and the build's first error."""
+how a limit reached is named, a compiler that meets one, and the build's
+first error."""
 
 import errno
 import os
@@ -12,7 +13,7 @@ import threading
 import time
 import unittest
 
-from transform_check.build import build_failure, first_error
+from transform_check.build import Compiler, build_failure, compile_step, first_error
 from transform_check.failure import FAILED, NOT_JUDGED, Failure
 from transform_check.run import REFERENCE, Runs, folders_between, gone
 from transform_check.sandbox import (Finished, Interrupted, Launcher, Limits, Unavailable,
@@ -223,7 +224,7 @@ class OptionsTest(unittest.TestCase):
                     self.assertLess(len(str(refused.exception)), 100)
 
 
-class BuildErrorTest(unittest.TestCase):
+class BuildErrorTest(Scratch):
     def test_the_first_error_not_a_file_named_error(self):
         for messages, first in [
                 ("students/error_handling/main.c: In function 'WndProc':\n"
@@ -245,6 +246,29 @@ class BuildErrorTest(unittest.TestCase):
                              "to `SetBkMode'\n")
         self.assertEqual(text, "does not build: main.c:(.text+0x1): undefined reference to "
                                "`SetBkMode'\n  calls the layer lacks: SetBkMode")
+
+    def test_a_compiler_that_meets_a_limit_or_a_full_disk(self):
+        # Stand-ins for the compiler, run in the sandbox as the real one is.
+        launcher = Launcher(Limits(seconds=1), confined=HAVE_BWRAP, home=self.dir + "-home")
+        launcher.prepare([self.dir])
+        compiler = Compiler(launcher, self.dir, [self.dir], dict(ENV, HOME=launcher.home))
+        for body, code, said in [
+                ("sleep 100\n", FAILED, "does not build: the compiler did not finish within 1 s"),
+                ("echo 'cc1: out of memory allocating 268435472 bytes' >&2\nexit 1\n", FAILED,
+                 "does not build: the compiler reached its memory limit of 1024 MB (--memory): "
+                 "cc1: out of memory allocating 268435472 bytes"),
+                ("echo 'main.c:9: fatal error: No space left on device' >&2\nexit 1\n",
+                 NOT_JUDGED, "the file system of the temporary folder (%s) is full" % self.dir)]:
+            with self.subTest(said[:40]):
+                cc = self.script("cc", body)
+                with self.assertRaises(Failure) as failure:
+                    compile_step(compiler, [cc, "-c", "main.c"])
+                self.assertEqual(failure.exception.code, code)
+                self.assertIn(said, str(failure.exception))
+        with self.assertRaises(Failure) as failure:
+            compile_step(compiler, ["no-such-compiler-here", "-c", "main.c"])
+        self.assertEqual(failure.exception.code, NOT_JUDGED)
+        self.assertIn("cannot run the compiler no-such-compiler-here", str(failure.exception))
 
 
 class ReferenceTest(Scratch):
