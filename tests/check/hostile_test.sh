@@ -42,6 +42,11 @@ cleanup() {
 }
 trap cleanup EXIT
 chmod 755 "$scratch"
+# The checker's temporary folders too, so that what a checker killed
+# leaves goes with the scratch folder.
+export TMPDIR=$scratch/tmp
+mkdir "$TMPDIR"
+chmod 1777 "$TMPDIR"
 mark=hostile$$
 export HOME=$scratch/home
 mkdir -p "$HOME" "$scratch/elsewhere" "$scratch/programs" "$scratch/run"
