@@ -62,6 +62,9 @@ typedef MINMAXINFO* LPMINMAXINFO;
 #define NULL 0
 #endif
 
+// kernel32's timeout that never ends, as the platform's waits take it.
+#define INFINITE 0xFFFFFFFF
+
 #define ZeroMemory(destination, length) memset((destination), 0, (length))
 #define CopyMemory(destination, source, length) memcpy((destination), (source), (length))
 

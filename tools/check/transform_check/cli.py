@@ -17,6 +17,16 @@ table.
 A program built for Windows is run under Wine instead and its client area's
 screenshots looked up among the reference's frames (--seconds N of them).
 
+The student's compiler and program run in a sandbox (Debian's bubblewrap):
+the system read-only, an empty home and /tmp, the check's work folder the
+only writable place, no network, and every process they start ended with
+the run; each run within --timeout seconds (and as much CPU time), each
+process within --memory MB, 64 processes, files of 256 MB, no core file. A
+limit reached fails the program with its reason. Where no sandbox can be
+made the check stops with one line that says what helps; --no-sandbox runs
+the students' code unconfined, as you, under the same limits. A .exe's
+Wine runs unconfined, under the limits Wine allows.
+
 Exit codes: 0 exact or equivalent, 1 differs or fails (crashed, hung),
 2 cannot be judged (does not build, a call the layer lacks; in a batch:
 the worst of them). A .exe: 0 when every
@@ -37,6 +47,7 @@ from .driver import Context, Job, drive
 from .exe import ExeRoute
 from .report import NotAReportFolder, claim_report
 from .run import Runs
+from . import sandbox
 from .sources import SourcesRoute, grouped
 from .wine import TerminalProgress, guarded
 
@@ -87,6 +98,26 @@ def parser(names: Iterable[str]) -> argparse.ArgumentParser:
     p.add_argument("--keep", action="store_true", help="keep the frames and traces")
     p.add_argument("--seconds", type=float, default=3,
                    help="how long a .exe is screenshot under Wine (default: 3)")
+    # The sandbox and the limits of the students' code (sandbox.py).
+    p.add_argument("--timeout", metavar="SECONDS", default=str(sandbox.DEFAULT_TIMEOUT),
+                   help="the time each run and each build step may take, and with a second "
+                   "more the CPU time of each of its processes (default: %d)"
+                   % sandbox.DEFAULT_TIMEOUT)
+    p.add_argument("--memory", metavar="MB", default=str(sandbox.DEFAULT_MEMORY_MB),
+                   help="the address space each process of the student's may map "
+                   "(default: %d)" % sandbox.DEFAULT_MEMORY_MB)
+    p.add_argument("--no-sandbox", action="store_true",
+                   help="run the student's compiler and program unconfined, as you, with "
+                   "your files and network (the limits still hold); for a machine without "
+                   "bubblewrap or user namespaces")
+    p.epilog = ("The student's compiler and program run in a sandbox (bubblewrap): the "
+                "system read-only, an empty home and /tmp, the work folder the only writable "
+                "place, no network, every process they start ended with the run; each process "
+                "within --memory, 64 processes more than its user has, files of %d MB, no core "
+                "file. A limit reached fails the program and is named. Without bwrap or user "
+                "namespaces the check stops with one line (exit code 2) unless --no-sandbox is "
+                "given. A .exe runs under Wine unconfined, and is told so."
+                % sandbox.FILE_MB)
     return p
 
 
@@ -110,7 +141,8 @@ def main(argv: Sequence[str]) -> int:
         return 2
     environ = dict(os.environ)
     home = checker_home()
-    reference = reference_program(environ.get("TRANSFORM_CHECK_PROGRAMS") or home, args.exercise)
+    programs = environ.get("TRANSFORM_CHECK_PROGRAMS") or home
+    reference = reference_program(programs, args.exercise)
     windows = False
     for source in args.sources:
         if not os.path.isfile(source):
@@ -123,19 +155,28 @@ def main(argv: Sequence[str]) -> int:
         print("transform-check: give either sources or .exe files, not both in one batch",
               file=sys.stderr)
         return 2
+    # The sandbox and the limits of the students' code (sandbox.py).
+    try:
+        launcher = sandbox.launcher_for(args.timeout, args.memory, args.no_sandbox, windows,
+                                        [os.path.join(programs, name) for name in table],
+                                        environ.get("HOME"))
+    except (ValueError, sandbox.Unavailable) as error:
+        print("transform-check: %s" % error, file=sys.stderr)
+        return 2
     try:
         report = claim_report(args.report, lambda line: print("transform-check: " + line,
                                                               flush=True))
     except NotAReportFolder as error:
         print("transform-check: %s" % error, file=sys.stderr)
         return 2
-    with report, Runs(environ) as runs:
+    with report, Runs(environ, launcher=launcher) as runs:
         ctx = Context(table[args.exercise], reference, ticks, args.seconds, report.path,
                       args.keep, home, environ, runs)
         if windows:
             route = ExeRoute(TerminalProgress(sys.stdout.isatty()))
             return guarded(lambda: drive(ctx, route, exe_jobs(args.sources)))
-        return drive(ctx, SourcesRoute(), grouped(args.sources))
+        return sandbox.guarded(launcher, lambda: drive(ctx, SourcesRoute(),
+                                                       grouped(args.sources)))
 
 
 def run() -> None:

@@ -92,7 +92,9 @@ def drive(ctx: Context, route: Route, jobs: Sequence[Job]) -> int:
         except OSError as error:
             # Files the program's runs left that it removed or spoiled: its
             # own doing, so it fails, and a batch goes on.
-            outcome = Outcome(FAILED, [str(gone("program", error))], word=FAILS)
+            failure = gone("program", error)
+            outcome = Outcome(failure.code, [str(failure)],
+                              word=FAILS if failure.code == FAILED else None)
         finally:
             route.done()
             if ctx.keep:

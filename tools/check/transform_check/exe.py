@@ -180,7 +180,7 @@ class ExeRoute:
         unit = "paint" if per_paint else "frame"
         template = wine_prefix_template(ctx.environ, progress)
         progress("running it under Wine on an X server of its own")
-        with WineSession(exe, template, work, ctx.environ) as session:
+        with WineSession(exe, template, work, ctx.environ, ctx.runs.launcher.limits) as session:
             window = session.window()
             progress("its window showed after %.1f s; screenshots of its client area for %s s "
                      "(Wine runs on the real clock)" % (time.monotonic() - session.started,

@@ -1,7 +1,12 @@
 """Running the student's program and the reference headless on the virtual clock.
 
-Every headless run goes through Runs.run, which owns the environment, the
-time limit, the program's output and the verdict on how a run ended. A
+Every headless run goes through Runs.run, which owns the environment and
+the verdict on how a run ended, and starts the program through the
+sandbox's launcher (sandbox.py), which owns the sandbox, the limits and the
+clean-up: the student's program runs in the sandbox, its work folder the
+only one it may write, with an environment of its own (nothing of the
+checker's, no TRANSFORM_CHECK_PROGRAMS); the reference runs outside it,
+checked before each run to be the file the check started with. A
 program runs in a folder of its own, where its script's files are, so that
 the script names them briefly; its standard output is thrown away and only
 the last TAIL bytes of its standard error are kept, however much it
@@ -16,25 +21,25 @@ reference's once for all its programs.
 from __future__ import annotations
 
 import concurrent.futures
+import errno
+import hashlib
 import os
 import re
 import shutil
 import signal
-import subprocess
 import tempfile
 import threading
-import time
 from collections.abc import Callable, Mapping, Sequence
 from typing import NamedTuple, Optional, TypeVar
 
 from .exercises import Exercise, Size
 from .failure import FAILED, NOT_JUDGED, Failure
+from .sandbox import DEFAULT_TIMEOUT, KEEP, Launcher, cpu_seconds, limit_note
 from .moments import TRACED, Moment, capture_script, fingerprint_script, moments, steps_to
 from .traces import Call, trace_frames
 
-RUN_TIMEOUT = 300  # seconds a run may take
 WORKERS = 4  # runs side by side: two sizes, each the student's and the reference's
-TAIL = 64 * 1024  # bytes of a program's standard error kept, its last
+TAIL = KEEP  # bytes of a program's standard error kept, its last
 # The longest script a program can be given: Linux takes an environment
 # string of at most 128 KiB, PLATFORM_SCRIPT= and its end included.
 LONGEST_SCRIPT = 128 * 1024 - 64
@@ -48,7 +53,12 @@ FRAMES, JUDGED = "F", "j"
 REFERENCE = "reference"
 SIGNALS = {-signal.SIGSEGV: "SIGSEGV", -signal.SIGABRT: "SIGABRT", -signal.SIGFPE: "SIGFPE",
            -signal.SIGBUS: "SIGBUS", -signal.SIGILL: "SIGILL", -signal.SIGKILL: "SIGKILL",
-           -signal.SIGTERM: "SIGTERM", -signal.SIGXCPU: "SIGXCPU"}
+           -signal.SIGTERM: "SIGTERM", -signal.SIGXCPU: "SIGXCPU",
+           -signal.SIGXFSZ: "SIGXFSZ"}
+# The environment a student's program starts with, besides its PLATFORM_
+# settings and HOME.
+STUDENT_ENVIRONMENT = {"PATH": "/usr/local/bin:/usr/bin:/bin", "TMPDIR": "/tmp",
+                       "LANG": "C.UTF-8"}
 
 T = TypeVar("T")
 
@@ -71,24 +81,31 @@ class Fingerprints(NamedTuple):
 class RunFailed(Exception):
     """A run that did not end well: killed for its time, or its exit code."""
 
-    def __init__(self, label: str, returncode: Optional[int], stderr: bytes = b"") -> None:
+    def __init__(self, label: str, returncode: Optional[int], stderr: bytes = b"",
+                 seconds: float = 0, note: str = "") -> None:
         super().__init__(label)
         self.label, self.returncode = label, returncode
         self.stderr = stderr  # the last TAIL bytes of its standard error at most
         self.last = escaped(last_line(stderr))
+        self.seconds = seconds  # its time limit
+        self.note = note  # the limit it reached, in words, when it reached one
 
     def reason(self, where: str) -> str:
         """The line that says how and where the run failed."""
         if self.returncode is None:
-            return ("the %s did not finish within %d s: %s (a loop that never waits?)"
-                    % (self.label, RUN_TIMEOUT, where))
+            return ("the %s did not finish within %g s, its time limit (--timeout): %s"
+                    % (self.label, self.seconds, where))
         code = self.returncode
-        if code < 0:
+        if code == -signal.SIGXCPU:
+            how = ("used up its %d s of CPU time, its limit (--timeout and a second),"
+                   % cpu_seconds(self.seconds))
+        elif code < 0:
             how = "crashed with %s" % SIGNALS.get(code, "signal %d" % -code)
         else:
             how = "ended with exit code %d" % code
         last = self.last
-        return "the %s %s %s%s" % (self.label, how, where, (": " + last) if last else "")
+        return "the %s %s %s%s%s" % (self.label, how, where, self.note,
+                                     (": " + last) if last else "")
 
 
 def last_line(output: bytes, most: int = 300) -> bytes:
@@ -106,23 +123,34 @@ def escaped(text: bytes) -> str:
     return "".join(chr(b) if 0x20 <= b <= 0x7E else "\\x%02X" % b for b in text)
 
 
-def drained(stream: object, tail: bytearray, most: int = TAIL) -> None:
-    """Reads STREAM (a pipe's file) to its end, keeping its last MOST bytes in
-    TAIL: the program never waits for the pipe, and the checker never holds
-    more than that."""
-    fd = stream.fileno()  # type: ignore[attr-defined]
-    while True:
-        chunk = os.read(fd, 65536)
-        if not chunk:
-            return
-        tail += chunk
-        if len(tail) > most:
-            del tail[:len(tail) - most]
+def folders_between(top: str, folder: str) -> list[str]:
+    """TOP and every folder from it down to FOLDER, when FOLDER is in TOP."""
+    if not (folder + "/").startswith(top.rstrip("/") + "/"):
+        return [top]
+    found = [top]
+    for part in os.path.relpath(folder, top).split(os.sep):
+        if part not in (".", ""):
+            found.append(os.path.join(found[-1], part))
+    return found
+
+
+# The errors of a file system that is full: the machine's, never a verdict.
+FULL = {errno.ENOSPC, errno.EDQUOT}
+FULL_WORDS = (b"No space left on device", b"Disk quota exceeded")
+
+
+def full(where: str) -> Failure:
+    """The failure of a check whose temporary folder's file system is full."""
+    return Failure("the file system of the temporary folder (%s) is full; free some space, or "
+                   "set TMPDIR to a folder elsewhere" % where, NOT_JUDGED)
 
 
 def gone(label: str, error: OSError) -> Failure:
     """The failure of a check whose program's files went missing: the
-    program's own doing, so it fails (the reference's cannot be judged)."""
+    program's own doing, so it fails (the reference's cannot be judged);
+    a full file system is the machine's, and cannot be judged."""
+    if error.errno in FULL:
+        return full(os.path.dirname(error.filename or "") or tempfile.gettempdir())
     what = os.path.basename(error.filename) if error.filename else ""
     return Failure("the %s's files went missing while it ran (%s%s)"
                    % (label, error.strerror or error, (": " + what) if what else ""),
@@ -134,8 +162,14 @@ class Runs:
     runs already started, and the reference's folder. Made in main and
     closed at its end, which waits for the runs and removes the folder."""
 
-    def __init__(self, environ: Mapping[str, str], workers: int = WORKERS) -> None:
+    def __init__(self, environ: Mapping[str, str], workers: int = WORKERS,
+                 launcher: Optional[Launcher] = None) -> None:
         self.environ = {k: v for k, v in environ.items() if not k.startswith("PLATFORM_")}
+        self.launcher = launcher or Launcher()
+        home = self.launcher.home or environ.get("HOME") or "/"
+        self.student_environ = dict(STUDENT_ENVIRONMENT, HOME=home)
+        self._digests: dict[str, bytes] = {}
+        self._digest_lock = threading.Lock()
         self._pool = concurrent.futures.ThreadPoolExecutor(max_workers=workers)
         self._fingerprints: dict[tuple[str, Size, tuple[int, ...]],
                                  concurrent.futures.Future[Fingerprints]] = {}
@@ -147,6 +181,7 @@ class Runs:
 
     def __exit__(self, *exc: object) -> None:
         self._pool.shutdown(wait=True)
+        self.launcher.close()
         if self._reference_folder:
             shutil.rmtree(self._reference_folder, ignore_errors=True)
 
@@ -165,7 +200,8 @@ class Runs:
             raise Failure("the %s's script is %d bytes, more than a program can be given "
                           "(%d); give fewer --ticks" % (label, len(script.encode()),
                                                         LONGEST_SCRIPT))
-        env = dict(self.environ)
+        student = label != REFERENCE
+        env = dict(self.student_environ if student else self.environ)
         env.update(PLATFORM_BACKEND="headless", PLATFORM_CLIENT="%dx%d" % size,
                    PLATFORM_SCRIPT=script)
         if capture:
@@ -174,30 +210,40 @@ class Runs:
             env["PLATFORM_TRACE"] = trace
         if fingerprint:
             env["PLATFORM_FINGERPRINT"] = fingerprint
-        started = time.monotonic()
+        launcher = self.launcher
+        # The student's program is in its work folder, the one folder its
+        # sandbox may write.
+        work = os.path.dirname(os.path.abspath(program))
         try:
-            process = subprocess.Popen([program], env=env, cwd=folder, stdin=subprocess.DEVNULL,
-                                       stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+            if student:
+                launcher.prepare(folders_between(work, os.path.abspath(folder)))
+            else:
+                self.check_reference(program)
+            # The reference is trusted, and keeps at least the default time
+            # however short the student's is.
+            seconds = (launcher.limits.seconds if student
+                       else max(launcher.limits.seconds, DEFAULT_TIMEOUT))
+            finished = launcher.run([program], folder, env, student=student,
+                                    writable=[work] if student else [], timeout=seconds)
         except OSError as error:
             raise gone(label, error)
-        tail = bytearray()
-        # A thread of its own drains the pipe while the run goes on; a
-        # process the program left behind may hold the pipe open, so the
-        # checker waits for the end of it only briefly.
-        drain = threading.Thread(target=drained, args=(process.stderr, tail), daemon=True)
-        drain.start()
-        try:
-            returncode: Optional[int] = process.wait(timeout=RUN_TIMEOUT)
-        except subprocess.TimeoutExpired:
-            process.kill()
-            process.wait()
-            returncode = None
-        drain.join(timeout=5)
-        if not drain.is_alive():
-            process.stderr.close()  # type: ignore[union-attr]
-        if returncode != 0:
-            raise RunFailed(label, returncode, bytes(tail))
-        return Ran(time.monotonic() - started)
+        if finished.returncode != 0 and any(w in finished.tail for w in FULL_WORDS):
+            raise full(work)
+        if finished.returncode != 0:
+            raise RunFailed(label, finished.returncode, finished.tail, seconds,
+                            limit_note(finished, launcher.limits if student else None))
+        return Ran(finished.seconds)
+
+    def check_reference(self, program: str) -> None:
+        """Failure unless PROGRAM is the file it was at its first run of the
+        check: a reference that changes under a check cannot judge it."""
+        with open(program, "rb") as f:
+            digest = hashlib.sha256(f.read()).digest()
+        with self._digest_lock:
+            first = self._digests.setdefault(program, digest)
+        if digest != first:
+            raise Failure("the reference %s changed while the check ran; it cannot judge "
+                          "(build or install it again)" % program, NOT_JUDGED)
 
     def probe(self, program: str, size: Size, folder: str, label: str) -> list[str]:
         """The trace of PROGRAM's start and first tick: its timers, its pens

@@ -252,7 +252,18 @@ class SourcesRoute:
         exercise, runs = ctx.exercise, ctx.runs
         ticks = ctx.ticks or exercise.ticks
         runs.reference_ahead(ctx.reference, exercise, ticks)
-        program = build(job.inputs, work, ctx.home, ctx.environ)
+        program = build(job.inputs, work, ctx.home, ctx.environ, runs.launcher)
+        try:
+            return self._compared(ctx, job, report, work, program)
+        finally:
+            # Runs a failure left going end with the program's check.
+            runs.launcher.end(work)
+
+    def _compared(self, ctx: Context, job: Job, report: str, work: str,
+                  program: str) -> Outcome:
+        """The student's PROGRAM compared with the reference at each size."""
+        exercise, runs = ctx.exercise, ctx.runs
+        ticks = ctx.ticks or exercise.ticks
         label = "student's program"
         start = runs.probe_ahead(program, exercise.sizes[0], work, label)
         points = {size: moments(exercise, size, ticks) for size in exercise.sizes}

@@ -8,6 +8,7 @@ import ctypes
 import fcntl
 import os
 import re
+import resource
 import select
 import shutil
 import signal
@@ -21,6 +22,7 @@ from types import FrameType
 from typing import IO, Optional
 
 from .failure import Failure
+from .sandbox import Limits, tasks_of
 from .xwd import read_xwd
 
 WINE_TOOLS = [  # the command, the Debian packages that give it
@@ -221,6 +223,29 @@ def own_session() -> None:
     everything in order; and on Linux SIGKILL when the checker dies, so that
     even a checker killed outright leaves no X server or program running."""
     os.setsid()
+    _parent_death()
+
+
+def limited(limits: Limits) -> Callable[[], None]:
+    """own_session for the program under Wine, with the limits Wine allows:
+    files of FILE_MB, no core file, and processes. Its address space stays
+    unbounded (Wine reserves the 32-bit program's whole address space at its
+    start), and so does its CPU time (Wine's server lives on between
+    programs); the run's time is the session's own."""
+    processes = tasks_of(os.getuid()) + limits.processes
+    size = limits.file_mb * 1024 * 1024
+
+    def start() -> None:
+        os.setsid()
+        resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
+        resource.setrlimit(resource.RLIMIT_FSIZE, (size, size))
+        resource.setrlimit(resource.RLIMIT_NPROC, (processes, processes))
+        _parent_death()
+    return start
+
+
+def _parent_death() -> None:
+    """SIGKILL for this process when the checker dies."""
     try:
         ctypes.CDLL(None).prctl(1, signal.SIGKILL)  # PR_SET_PDEATHSIG
     except (OSError, AttributeError):
@@ -233,8 +258,10 @@ class WineSession:
     program, every Wine process of the copy and the X server, and removes
     the copy; the signals that would interrupt that wait until it is done."""
 
-    def __init__(self, exe: str, template: str, work: str, environ: Mapping[str, str]) -> None:
+    def __init__(self, exe: str, template: str, work: str, environ: Mapping[str, str],
+                 limits: Limits = Limits()) -> None:
         self.exe, self.template, self.work = os.path.abspath(exe), template, work
+        self.limits = limits
         self.environ = environ
         self.holder: Optional[str] = None
         self.lock: Optional[IO[str]] = None
@@ -254,7 +281,7 @@ class WineSession:
             with open(self.log, "wb") as log:
                 self.program = subprocess.Popen(
                     ["wine", self.exe], env=self.env, cwd=self.work, stdin=subprocess.DEVNULL,
-                    stdout=log, stderr=subprocess.STDOUT, preexec_fn=own_session)
+                    stdout=log, stderr=subprocess.STDOUT, preexec_fn=limited(self.limits))
             self.started = time.monotonic()
         except BaseException:
             self.__exit__(None, None, None)

@@ -81,15 +81,14 @@ static LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 static LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
 
 /* The folder the program runs in, with whatever is in it, removed once the
-   program has ended well, by a process it leaves behind: the layer has
-   written its files by then, and they are gone when they are read. */
-static void removed(void) {
+   program has ended well, as the last thing the process does: the layer has
+   written its files by then, and they are gone when they are read. (A
+   process left behind to do it is ended with the run.) */
+__attribute__((destructor)) static void removed(void) {
     char here[4096], command[4200];
-    pid_t parent = getpid();
-    if (!getcwd(here, sizeof here) || fork() != 0) return;
-    while (getppid() == parent) usleep(1000);
+    if (!getcwd(here, sizeof here)) return;
     snprintf(command, sizeof command, "rm -rf '%s'", here);
-    _exit(system(command) != 0);
+    if (system(command) != 0) return; /* a folder the sandbox binds stays */
 }
 
 int WINAPI WinMain(HINSTANCE inst, HINSTANCE prev, LPSTR cmd, int show) {
@@ -114,6 +113,5 @@ int WINAPI WinMain(HINSTANCE inst, HINSTANCE prev, LPSTR cmd, int show) {
         TranslateMessage(&m);
         DispatchMessage(&m);
     }
-    removed();
     return (int)m.wParam;
 }
