@@ -150,7 +150,8 @@
     if (shown.get(key) === text) return;
     shown.set(key, text);
     const element = $(id);
-    if (property !== 'textContent') element[property] = text;
+    if (property.startsWith('data-')) element.setAttribute(property, text);
+    else if (property !== 'textContent') element[property] = text;
     else if (element.childNodes.length === 1 && element.firstChild.nodeType === Node.TEXT_NODE) element.firstChild.data = text;
     else element.textContent = text;
   }
@@ -163,8 +164,27 @@
     show('readout-angle', known ? angleText(clock.tick) : '');
     show('pause', clock.paused ? 'Resume' : 'Pause');
     show('pause', (clock.paused ? 'Resume' : 'Pause') + ' (Space)', 'title');
-    $('readout-state').dataset.paused = clock.paused ? 'yes' : 'no';
+    show('readout-state', clock.paused ? 'yes' : 'no', 'data-paused');
     if (page.exitCode === null && page.presented) show('status', program + (clock.paused ? ' is paused' : ' is running'));
+  }
+
+  // Running, the readout is written four times a second at most: its words,
+  // laid out and painted on every tick, cost the page's main thread about
+  // as much again as the tick's frame. Paused, paused or resumed just now,
+  // it is written at once.
+  const readoutEvery = 250;
+  let readoutAt = -Infinity;
+  let readoutTimer = null;
+  function showClockSoon(now) {
+    const time = performance.now();
+    if (now || clock.paused || time - readoutAt >= readoutEvery) {
+      clearTimeout(readoutTimer);
+      readoutTimer = null;
+      readoutAt = time;
+      showClock();
+    } else if (readoutTimer === null) {
+      readoutTimer = setTimeout(() => showClockSoon(true), readoutEvery - (time - readoutAt));
+    }
   }
 
   // The address keeps the moment: PLATFORM_START=TICK (and ",paused"), the
@@ -258,9 +278,10 @@
       page.tick = tick;
       page.paused = paused;
       if (clock.tick === tick && clock.paused === paused) return;
+      const turned = clock.paused !== paused;
       clock.tick = tick;
       clock.paused = paused;
-      showClock();
+      showClockSoon(turned);
       followClock(paused);
     },
     push(kind, width = 0, height = 0) {
