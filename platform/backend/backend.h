@@ -105,6 +105,14 @@ class Backend {
     virtual void messageBox(const std::string& caption, const std::string& text,
                             std::uint32_t type) = 0;
 
+    // The program's clock moved: `tick` timer messages handled so far, and
+    // whether the user has the clock paused. A page keeps both in its
+    // address; a backend with no use for them ignores them.
+    virtual void clockChanged(std::uint64_t tick, bool paused) {
+        static_cast<void>(tick);
+        static_cast<void>(paused);
+    }
+
     // How a scripted user acts on this backend's window.
     virtual UserActions& userActions() = 0;
 };

@@ -24,6 +24,7 @@
 #include "session/session.h"
 #include "user32/desktop.h"
 #include "user32/frame_output.h"
+#include "user32/user_clock.h"
 #include "winapi.h"
 
 int main(int argc, char** argv) {
@@ -67,6 +68,9 @@ int main(int argc, char** argv) {
     state.backend = chooseBackend(settings, error, headless);
     if (!state.backend) exitWithError(ExitCode::Failed, error);
     if (settings.zoom) state.backend->userActions().zoom(*settings.zoom);
+    // Before the session starts, so that its steps come after the tick.
+    if (settings.startTick)
+        startAtTick(static_cast<std::uint64_t>(*settings.startTick), settings.startPaused);
     if (settings.script)
         session::start(*settings.script);
     else if (headless)

@@ -188,6 +188,20 @@ bool readSettings(Settings& settings, std::string& error) {
         }
         settings.zoom = zoom;
     }
+    if (const char* value = variable("PLATFORM_START")) {
+        std::string_view text(value);
+        constexpr std::string_view kPaused = ",paused";
+        settings.startPaused = text.ends_with(kPaused);
+        if (settings.startPaused) text.remove_suffix(kPaused.size());
+        int tick = 0;
+        if (!wholeNumber(text, 0, kLatestStartTick, tick)) {
+            error = "PLATFORM_START: " + quotedForLine(value) +
+                    " is not N or N,paused with N a whole number from 0 to " +
+                    std::to_string(kLatestStartTick);
+            return false;
+        }
+        settings.startTick = tick;
+    }
 #ifdef __EMSCRIPTEN__
     // What the browser cannot do is refused here, with the values it cannot
     // use, so that nothing of a refused run is applied.

@@ -28,8 +28,13 @@ namespace platform {
     X(PLATFORM_CAPTURE, "FOLDER", "every presented frame as frame-000001.png onwards") \
     X(PLATFORM_FINGERPRINT, "FILE", "every presented frame's size and pixel hash, one line each") \
     X(PLATFORM_RECORD, "FILE.gif", "every presented frame as one animated GIF") \
-    X(PLATFORM_ZOOM, "1..8", "a window shows each pixel as an N x N block")
+    X(PLATFORM_ZOOM, "1..8", "a window shows each pixel as an N x N block") \
+    X(PLATFORM_START, "N|N,paused", "runs the first N ticks before the first frame is shown")
 // clang-format on
+
+// The furthest PLATFORM_START runs ahead: every tick is drawn, so this
+// many take some 20 s of the slowest program (wavetilt) natively.
+constexpr int kLatestStartTick = 100000;
 
 struct SettingInfo {
     const char* name;
@@ -57,6 +62,10 @@ struct Settings {
     // Each pixel of the window shown as a zoom x zoom block; unset, the
     // desktop's own scale.
     std::optional<int> zoom;
+    // The tick the program runs ahead to before its first frame is shown,
+    // and whether its clock is paused there.
+    std::optional<int> startTick;
+    bool startPaused = false;
     // Lines about the environment that do not stop the run: one for each
     // PLATFORM_ variable that is no setting, naming the setting it most
     // likely meant.

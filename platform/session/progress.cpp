@@ -72,6 +72,8 @@ void startProgress() {
     state = ProgressState{};
     state.terminal = isatty(STDERR_FILENO) == 1;
     state.started = Clock::now();
+    // The ticks run ahead to PLATFORM_START's are the session's first.
+    if (const auto& ahead = desktop().clock.aheadTo) state.totalTicks = *ahead;
     for (const ScriptStep& step : sessionState().steps)
         if (step.kind == ScriptStep::Kind::Ticks)
             state.totalTicks += static_cast<unsigned long long>(step.count);

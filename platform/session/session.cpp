@@ -208,6 +208,11 @@ void startFreeRun() {
 Pace pace(bool idle) {
     SessionState& session = current();
     if (!session.scripted) return {};
+    // The steps start at PLATFORM_START's tick; until then timers run.
+    if (runningAhead()) {
+        showProgress();
+        return {};
+    }
     if (idle) giveUpWaiting();
     advance();
     showProgress();

@@ -5,6 +5,7 @@
 #include "capture/frame_folder.h"
 #include "core/error_line.h"
 #include "user32/desktop.h"
+#include "user32/user_clock.h"
 
 namespace platform {
 namespace {
@@ -38,19 +39,33 @@ void recordFrame(Window& window) {
     }
 }
 
-}  // namespace
-
-void sendFrameOut(Window& window) {
+// The present, the capture and the recording of the frame; `whole` puts
+// all of it, whatever has changed.
+void sendOut(Window& window, bool whole) {
     if (window.ownsBackendWindow) {
-        desktop().backend->present(window.framebuffer.canvas(), window.framebuffer.takeChanged());
+        raster::Canvas changed = window.framebuffer.takeChanged();
+        if (whole) changed = window.framebuffer.canvas();
+        desktop().backend->present(window.framebuffer.canvas(), changed);
         window.framePresented = true;
     }
     saveCapture(window);
     if (window.ownsBackendWindow) recordFrame(window);
 }
 
+}  // namespace
+
+void sendFrameOut(Window& window) {
+    if (!runningAhead()) sendOut(window, false);
+}
+
+void sendWholeFrameOut(Window& window) {
+    if (window.client.width > 0 && window.client.height > 0) sendOut(window, true);
+}
+
 void presentAgain(Window& window) {
-    if (!window.ownsBackendWindow || window.client.width == 0 || window.client.height == 0) return;
+    if (!window.ownsBackendWindow || window.client.width == 0 || window.client.height == 0 ||
+        runningAhead())
+        return;
     // The window system may have lost all of what it showed, so all of it
     // goes, and the next frame's changes count from here.
     window.framebuffer.takeChanged();

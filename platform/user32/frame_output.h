@@ -42,8 +42,13 @@ inline FrameOutputs& frameOutputs() {
     return theFrameOutputs;
 }
 
-// EndPaint's work once the window's clip is gone.
+// EndPaint's work once the window's clip is gone; nothing while running
+// ahead to PLATFORM_START's tick.
 void sendFrameOut(Window& window);
+
+// The frame the window holds, sent out whole as a new frame: the one that
+// running ahead to PLATFORM_START's tick ended on, which nothing has shown.
+void sendWholeFrameOut(Window& window);
 
 // The framebuffer shown again, whole, as it is: what the window system is
 // given when the picture holds (the user's clock paused). It is no new

@@ -26,6 +26,7 @@
 #include "core/failures.h"
 #include "core/trace.h"
 #include "user32/desktop.h"
+#include "user32/run_ahead.h"
 #include "user32/user_clock.h"
 
 namespace platform {
@@ -87,21 +88,41 @@ void trackKeys(const MSG& msg) {
 // taken (or with `remove` false, only looked at). A paused clock lets a
 // timer through only when the user steps it, or a scripted ticks step asks
 // for one: the earliest due goes.
+// Running ahead to PLATFORM_START's tick, every timer goes through as soon
+// as it is the earliest due, whatever the session or the user's clock say.
 bool dueTimer(MSG& msg, WindowFilter filter, const Pace& pace, bool remove) {
     Desktop& state = desktop();
-    const bool stepping = state.clock.paused && (state.clock.stepAllowed || state.scripted);
+    const bool ahead = runningAhead();
+    const bool stepping =
+        ahead || (state.clock.paused && (state.clock.stepAllowed || state.scripted));
     const std::int64_t now = stepping ? nextTimerDue() : timerClockNow();
-    if (!pace.timers || (state.clock.paused && !stepping)) return false;
+    if (!ahead && (!pace.timers || (state.clock.paused && !stepping))) return false;
     Timer* timer = elapsedTimer(now, filter);
     if (!timer) return false;
     fill(msg, timer->window, WM_TIMER, timer->id, reinterpret_cast<LPARAM>(timer->procedure));
     if (!remove) return true;
-    if (stepping) steppedTo(timer->due);
+    if (ahead)
+        ranAheadTo(timer->due);
+    else if (stepping)
+        steppedTo(timer->due);
     // Expiries missed while the thread was busy merge into this one.
     timer->due += timer->interval;
     if (timer->due <= now) timer->due = now + timer->interval;
     ++state.timerMessages;
+    clockMoved();
     return true;
+}
+
+// The run ahead to PLATFORM_START's tick ends once the tick's timer
+// message and its paint have been handled, or no timer is left to get
+// there; before the session's hook is asked how to go on, since from here
+// its steps run.
+void endRunAheadWhenThere() {
+    const Desktop& state = desktop();
+    if (!runningAhead()) return;
+    if (state.timers.empty() ||
+        (state.timerMessages >= *state.clock.aheadTo && !windowToPaint(WindowFilter{})))
+        finishRunAhead();
 }
 
 // The next message, or false for the quit message.
@@ -110,6 +131,7 @@ bool nextMessage(MSG& msg, WindowFilter filter) {
     bool idle = false;
     for (;;) {
         pumpBackendEvents();
+        endRunAheadWhenThere();
         const Pace pace = state.pace ? state.pace(idle) : Pace{};
         // A step may act on the window at once (headless queues the
         // resulting events straight away): take those in too.
@@ -150,6 +172,7 @@ bool nextMessage(MSG& msg, WindowFilter filter) {
 bool peekMessage(MSG& msg, WindowFilter filter, bool remove) {
     Desktop& state = desktop();
     pumpBackendEvents();
+    endRunAheadWhenThere();
     Pace pace = state.pace ? state.pace(false) : Pace{};
     pumpBackendEvents();
     const auto posted = std::find_if(state.posted.begin(), state.posted.end(),

@@ -11,6 +11,7 @@ layer_sources(user32
   message_queue.cpp
   paint.cpp
   rectangles.cpp
+  run_ahead.cpp
   system_metrics.cpp
   timers.cpp
   user_clock.cpp

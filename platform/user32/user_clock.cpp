@@ -42,13 +42,19 @@ void tell(const std::string& what, std::uint64_t tick) {
     if (clock.paused) line += ", paused";
     trace::comment(line);
     reportError(line);
+    clockMoved();
 }
 
 }  // namespace
 
+void clockMoved() {
+    const Desktop& state = desktop();
+    if (!state.clock.aheadTo) state.backend->clockChanged(state.timerMessages, state.clock.paused);
+}
+
 std::int64_t timerClockNow() {
     const UserClock& clock = desktop().clock;
-    if (clock.paused) return clock.base;
+    if (clock.paused || clock.aheadTo) return clock.base;
     if (clock.speedLog2 == 0 && clock.base == clock.anchor) return backendNow();
     return clock.base + scaled(backendNow() - clock.anchor, clock.speedLog2);
 }
@@ -57,6 +63,8 @@ std::int64_t backendTimeAt(std::int64_t time) {
     const UserClock& clock = desktop().clock;
     if (clock.paused) return INT64_MAX;
     if (time == INT64_MAX) return INT64_MAX;
+    // Running ahead, every timer is due as soon as it is the earliest.
+    if (clock.aheadTo) return backendNow();
     const std::int64_t ahead = time - clock.base;
     if (clock.speedLog2 <= 0) return clock.anchor + (ahead << -clock.speedLog2);
     // The first backend millisecond at which the scaled time has got there.
@@ -70,6 +78,33 @@ void steppedTo(std::int64_t due) {
     clock.stepAllowed = false;
     clock.base = std::max(clock.base, due);
     tell("stepped", desktop().timerMessages + 1);
+}
+
+void startAtTick(std::uint64_t tick, bool paused) {
+    UserClock& clock = desktop().clock;
+    clock.base = timerClockNow();
+    clock.aheadTo = tick;
+    clock.pausedThere = paused;
+}
+
+bool runningAhead() {
+    return desktop().clock.aheadTo.has_value();
+}
+
+void ranAheadTo(std::int64_t due) {
+    UserClock& clock = desktop().clock;
+    clock.base = std::max(clock.base, due);
+}
+
+void arrivedAhead() {
+    UserClock& clock = desktop().clock;
+    if (!clock.aheadTo) return;
+    clock.aheadTo.reset();
+    // A pause the user asked for on the way (a page's key) holds too.
+    clock.paused = clock.paused || clock.pausedThere;
+    clock.stepAllowed = false;
+    if (!clock.paused) reanchor(clock.base);
+    tell("started", desktop().timerMessages);
 }
 
 void actOnClock(ClockAction action) {

@@ -6,6 +6,12 @@
 // last frame again instead of asking the program to paint (the clover
 // turns on every paint), while a resize still asks (window_events.cpp).
 //
+// PLATFORM_START runs the program ahead to a tick before anything is
+// shown: until it has handled that many timer messages, each timer goes
+// through as soon as it is the earliest due, the timers' clock standing at
+// its due time and the backend's not waited on (run_ahead.h shows what it
+// drew once it gets there).
+//
 // At 1x and never paused the timers' clock is the backend's, to the
 // millisecond. Each change is a comment line of the trace and one line on
 // standard error, which is where the user who started the run looks; the
@@ -13,6 +19,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 namespace platform {
 
@@ -26,6 +33,10 @@ struct UserClock {
     // `base` while paused.
     std::int64_t base = 0;
     std::int64_t anchor = 0;
+    // While running ahead (PLATFORM_START): the tick to get to, and whether
+    // the clock is to be paused there.
+    std::optional<std::uint64_t> aheadTo;
+    bool pausedThere = false;
 };
 
 // What the user asks of the clock.
@@ -39,6 +50,20 @@ std::int64_t backendTimeAt(std::int64_t time);
 // A timer whose due time was `due` went through while paused: the step is
 // used up, and the clock stands at that time.
 void steppedTo(std::int64_t due);
+
+// Runs the program ahead to `tick` (PLATFORM_START), paused there or not.
+void startAtTick(std::uint64_t tick, bool paused);
+bool runningAhead();
+// Running ahead, the timer due at `due` went through: the clock stands at
+// that time.
+void ranAheadTo(std::int64_t due);
+// The tick is reached (or no timer is left to reach it with): the clock
+// runs on from there in real time, or stays paused, as asked.
+void arrivedAhead();
+
+// Tells the backend the tick and whether the clock is paused, after a
+// timer message or a change of the user's (not while running ahead).
+void clockMoved();
 
 // Carries out the action, traced and said in one line.
 void actOnClock(ClockAction action);

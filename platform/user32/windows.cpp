@@ -12,6 +12,7 @@
 #include "gdi32/device_context.h"
 #include "user32/application_icon.h"
 #include "user32/desktop.h"
+#include "user32/user_clock.h"
 
 namespace platform {
 
@@ -182,7 +183,8 @@ BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow) {
             // window is gone.
             if (!window->alive) return call.result(wasVisible);
             window->visible = false;
-            if (window->ownsBackendWindow) backend.setState(WindowState::Hidden, window->client);
+            if (window->ownsBackendWindow && !runningAhead())
+                backend.setState(WindowState::Hidden, window->client);
         }
         return call.result(wasVisible);
     }
@@ -211,7 +213,9 @@ BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow) {
                     MAKELPARAM(window->client.width, window->client.height));
         if (!window->alive) return call.result(wasVisible);
     }
-    if (window->ownsBackendWindow) backend.setState(target, window->client);
+    // Running ahead, the window system sees the window once the tick is
+    // reached (run_ahead.h).
+    if (window->ownsBackendWindow && !runningAhead()) backend.setState(target, window->client);
     return call.result(wasVisible);
 }
 

@@ -27,9 +27,9 @@ using fuzz::check;
 using platform::ScriptStep;
 using Kind = platform::ScriptStep::Kind;
 
-constexpr const char* kVariables[] = {"PLATFORM_SCRIPT",  "PLATFORM_CLIENT",     "PLATFORM_FAIL",
-                                      "PLATFORM_SHOW",    "PLATFORM_BACKEND",    "PLATFORM_TRACE",
-                                      "PLATFORM_CAPTURE", "PLATFORM_FINGERPRINT"};
+constexpr const char* kVariables[] = {"PLATFORM_SCRIPT",  "PLATFORM_CLIENT",      "PLATFORM_FAIL",
+                                      "PLATFORM_SHOW",    "PLATFORM_BACKEND",     "PLATFORM_TRACE",
+                                      "PLATFORM_CAPTURE", "PLATFORM_FINGERPRINT", "PLATFORM_START"};
 constexpr std::size_t kVariableCount = std::size(kVariables);
 
 void checkOneLine(const std::string& error) {
@@ -194,6 +194,12 @@ void checkSettings(const Environment& environment) {
     check(settings.captureDir == given("PLATFORM_CAPTURE"), "PLATFORM_CAPTURE kept wrong");
     check(settings.fingerprintPath == given("PLATFORM_FINGERPRINT"),
           "PLATFORM_FINGERPRINT kept wrong");
+    const std::string start = given("PLATFORM_START");
+    check(settings.startTick.has_value() == !start.empty(), "PLATFORM_START read wrong");
+    if (settings.startTick)
+        check(*settings.startTick >= 0 && *settings.startTick <= platform::kLatestStartTick &&
+                  settings.startPaused == start.ends_with(",paused"),
+              "PLATFORM_START out of range");
 }
 
 }  // namespace

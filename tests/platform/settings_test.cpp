@@ -130,6 +130,7 @@ TEST_F(SettingsTest, ALongValueIsCutInItsError) {
         {"PLATFORM_CLIENT", "9", " is not WIDTHxHEIGHT"},
         {"PLATFORM_SHOW", "n", " is not normal"},
         {"PLATFORM_ZOOM", "1", " is not a whole number"},
+        {"PLATFORM_START", "4", " is not N or N,paused"},
         {"PLATFORM_FAIL", "L", ""},
         {"PLATFORM_SCRIPT", "t", ": unknown step"},
     };
@@ -188,6 +189,20 @@ TEST_F(SettingsTest, GoodValuesAreReadRight) {
         std::string error;
         ASSERT_TRUE(readWith("PLATFORM_SHOW", s.value, settings, error)) << error;
         EXPECT_EQ(settings.showCommand, s.command) << s.value;
+    }
+
+    struct Start {
+        const char* value;
+        int tick;
+        bool paused;
+    };
+    for (const Start& s : {Start{"0", 0, false}, Start{"40", 40, false},
+                           Start{"40,paused", 40, true}, Start{"100000,paused", 100000, true}}) {
+        Settings settings;
+        std::string error;
+        ASSERT_TRUE(readWith("PLATFORM_START", s.value, settings, error)) << error;
+        EXPECT_EQ(settings.startTick, s.tick) << s.value;
+        EXPECT_EQ(settings.startPaused, s.paused) << s.value;
     }
 
     Settings settings;
@@ -253,7 +268,8 @@ TEST_F(SettingsTest, AScriptIsParsedStepByStep) {
 TEST_F(SettingsTest, ANameThatIsNoSettingIsWarnedOf) {
     const std::string known =
         "known: PLATFORM_BACKEND, PLATFORM_SCRIPT, PLATFORM_CLIENT, PLATFORM_SHOW, PLATFORM_FAIL, "
-        "PLATFORM_TRACE, PLATFORM_CAPTURE, PLATFORM_FINGERPRINT, PLATFORM_RECORD, PLATFORM_ZOOM";
+        "PLATFORM_TRACE, PLATFORM_CAPTURE, PLATFORM_FINGERPRINT, PLATFORM_RECORD, PLATFORM_ZOOM, "
+        "PLATFORM_START";
     struct Case {
         const char* name;
         std::string warning;

@@ -238,4 +238,45 @@ TEST_F(UserClockTest, AZoomedWindowShowsEachPixelAsABlockOfThatSize) {
     EXPECT_EQ(*exitCode, 0) << program.errorOutput();
 }
 
+TEST_F(UserClockTest, StartedPausedAtATickTheWindowShowsThatTicksFrameAndHoldsIt) {
+    XServer server(XServer::Manager::Evilwm, dir);
+    ASSERT_FALSE(server.display().empty());
+    const auto frames = dir / "frames";
+    ProgramInWindow program(
+        kGridspin.name, {{"PLATFORM_START", "40,paused"}, {"PLATFORM_CAPTURE", frames.string()}},
+        server, dir);
+    const std::string window = program.waitForWindow();
+    ASSERT_FALSE(window.empty()) << program.errorOutput();
+    EXPECT_EQ(tickSaid(program, "started"), 40) << program.errorOutput();
+    const Image at40 = frameAt(40);
+    Image shot;
+    eventually([&] {
+        shot = screenshot(server, window);
+        return shot == at40;
+    });
+    EXPECT_EQ(difference(shot, at40), "same");
+    std::this_thread::sleep_for(1s);
+    EXPECT_EQ(difference(screenshot(server, window), at40), "same");
+    // The frames before it went nowhere: the first that went out is the
+    // tick's, and nothing has gone since.
+    std::vector<std::filesystem::path> captured = framesIn(frames);
+    ASSERT_EQ(captured.size(), 1u);
+    EXPECT_EQ(difference(readPng(captured.front()), at40), "same");
+
+    // Paused as ever: one step is one tick on.
+    press(server, window, "Right");
+    EXPECT_EQ(tickSaid(program, "stepped"), 41) << program.errorOutput();
+    const Image at41 = frameAt(41);
+    eventually([&] {
+        shot = screenshot(server, window);
+        return shot == at41;
+    });
+    EXPECT_EQ(difference(shot, at41), "same");
+
+    press(server, window, "ctrl+alt+Escape");
+    const std::optional<int> exitCode = program.waitForExit();
+    ASSERT_TRUE(exitCode.has_value());
+    EXPECT_EQ(*exitCode, 0) << program.errorOutput();
+}
+
 }  // namespace
