@@ -313,6 +313,15 @@ class Sdl2Backend final : public Backend, public UserActions {
             presenter_->presentAgain(window_->handle(), zoom_);
         if (raw.type == SDL_SYSWMEVENT) noteX11WindowEvent(raw);
         translator_.translate(raw, window_.get(), queue_);
+        // A window manager's restore, and its own placing afterwards, come
+        // as reports of the window's size and place.
+        if (window_ && translator_.layerState() == WindowState::Normal &&
+            raw.type == SDL_WINDOWEVENT && raw.window.windowID == window_->id()) {
+            if (raw.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) window_->restoredAfterZoom();
+            if (raw.window.event == SDL_WINDOWEVENT_MOVED ||
+                raw.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                window_->checkWithin();
+        }
         if (const int steps = translator_.takeZoomSteps()) zoom(zoom_ + steps);
         noticeGoneWindow();
     }

@@ -102,15 +102,58 @@ void NativeWindow::setZoom(int zoom) {
     const WindowState now = state();
     // A maximised window stays as the window manager made it.
     if (now == WindowState::Maximized) {
+        if (!maximizedAt_) {
+            maximizedAt_.emplace();
+            maximizedAt_->zoom = zoom_;
+            SDL_GetWindowSize(handle(), &maximizedAt_->width, &maximizedAt_->height);
+        }
         zoom_ = zoom;
         return;
     }
     const ClientSize client = clientSize();
-    const std::optional<ScreenPoint> centre =
-        placed_ && now == WindowState::Normal ? frameCentre() : std::nullopt;
     zoom_ = zoom;
+    if (now == WindowState::Normal)
+        resizeAroundCentre(client);
+    else
+        setWindowSize(client);
+}
+
+void NativeWindow::resizeAroundCentre(ClientSize client) {
+    const std::optional<ScreenPoint> centre = placed_ ? frameCentre() : std::nullopt;
     setWindowSize(client);
     if (centre) placeAround(*centre);
+}
+
+void NativeWindow::restoredAfterZoom() {
+    if (!maximizedAt_) return;
+    int width = 0, height = 0;
+    SDL_GetWindowSize(handle(), &width, &height);
+    // A report of the maximised size that comes late is not the restore.
+    if (width == maximizedAt_->width && height == maximizedAt_->height) return;
+    const int before = maximizedAt_->zoom;
+    maximizedAt_.reset();
+    // Where the window manager has put it meanwhile is news still on its
+    // way: the window goes to the middle of the work area, as it opened.
+    // The manager may yet move it back to where it was before it was
+    // maximised, so the next few reports are checked too.
+    setWindowSize({width / before, height / before});
+    placeAround(centreOf(bounds().area));
+    checksLeft_ = 3;
+}
+
+void NativeWindow::checkWithin() {
+    if (checksLeft_ == 0 || state() != WindowState::Normal) return;
+    --checksLeft_;
+    const std::optional<ScreenPoint> at = x11ClientPosition(handle());
+    if (!at) return;
+    const Bounds room = bounds();
+    int width = 0, height = 0;
+    SDL_GetWindowSize(handle(), &width, &height);
+    const bool within = at->x - room.frame.left >= room.area.x &&
+                        at->y - room.frame.top >= room.area.y &&
+                        at->x + width + room.frame.right <= room.area.x + room.area.width &&
+                        at->y + height + room.frame.bottom <= room.area.y + room.area.height;
+    if (!within) placeAround(centreOf(room.area));
 }
 
 void NativeWindow::Destroy::operator()(SDL_Window* window) const {

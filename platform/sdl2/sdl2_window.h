@@ -61,6 +61,16 @@ class NativeWindow {
     // maximised one keeps its size, and the client area becomes what that
     // holds at the new zoom.
     void setZoom(int zoom);
+    // On the window system's report of a normal window's new size: a
+    // window whose zoom changed while it was maximised has been given back
+    // the size the window manager kept, in the old zoom's pixels, and takes
+    // the client area that held at that zoom, at the new one (what fits of
+    // it, in the middle of the work area).
+    void restoredAfterZoom();
+    // On the window system's report of a move or a size: a window that
+    // restoredAfterZoom placed is moved back into the work area if the
+    // window manager has since put it partly outside.
+    void checkWithin();
     // A size the window system reports, in the window's pixels, as the
     // client area's.
     ClientSize clientOf(int width, int height) const { return {width / zoom_, height / zoom_}; }
@@ -93,6 +103,9 @@ class NativeWindow {
     // Asks for the window, frame and all, centred on `centre` or as near
     // as lies within the work area.
     void placeAround(ScreenPoint centre);
+    // Resizes a normal window around what fits of `client` and keeps its
+    // centre where it can.
+    void resizeAroundCentre(ClientSize client);
     // The centre of the window's frame on the screen, where it is known.
     std::optional<ScreenPoint> frameCentre() const;
     // Places a window about to be mapped the first time in the middle of
@@ -106,6 +119,15 @@ class NativeWindow {
     // mapping; once it is mapped, unset.
     std::optional<ScreenPoint> firstPlace_;
     bool placed_ = false;
+    // The zoom a maximised window had before its zoom changed, and its
+    // size then.
+    struct Maximized {
+        int zoom = 1;
+        int width = 0;
+        int height = 0;
+    };
+    std::optional<Maximized> maximizedAt_;
+    int checksLeft_ = 0;
     // The window's frame once the window manager has told it.
     mutable std::optional<FrameExtents> frame_;
     mutable bool frameAsked_ = false;

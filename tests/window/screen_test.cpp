@@ -234,10 +234,14 @@ TEST_P(OnAScreen, AZoomedWindowIsWhollyOnTheScreenCentredAndShowsItsClientAreasF
 
 // Zoomed in while maximised, the window stays as the manager made it and
 // the client area becomes what it holds at the new zoom, its picture
-// centred in the pixels left over.
+// centred in the pixels left over; restored, it takes the new zoom.
 TEST_P(OnAScreen, CtrlPlusInAMaximisedWindowKeepsItMaximisedWithThePictureCentred) {
     if (!installed("wmctrl")) GTEST_SKIP() << "wmctrl is not installed";
-    ProgramInWindow program(kGridspin.name, {{"PLATFORM_START", "40,paused"}}, *server, dir);
+    // Small enough to come back whole at 3x.
+    const Size own{300, 200};
+    ProgramInWindow program(kGridspin.name,
+                            {{"PLATFORM_START", "40,paused"}, {"PLATFORM_CLIENT", "300x200"}},
+                            *server, dir);
     const std::string window = program.waitForWindow();
     ASSERT_FALSE(window.empty()) << program.errorOutput();
     ASSERT_EQ(
@@ -276,6 +280,22 @@ TEST_P(OnAScreen, CtrlPlusInAMaximisedWindowKeepsItMaximisedWithThePictureCentre
         return picture == expected;
     });
     EXPECT_EQ(difference(picture, expected), "same");
+
+    // Restored, the window comes back with its client area from before it
+    // was maximised, at the new zoom, wholly on the screen.
+    ASSERT_EQ(runTool(*server,
+                      {"wmctrl", "-i", "-r", window, "-b", "remove,maximized_vert,maximized_horz"})
+                  .exitCode,
+              0);
+    std::optional<Geometry> restored;
+    const auto fitted = [&](const Geometry& g) {
+        return g.width == 3 * own.width && g.height == 3 * own.height;
+    };
+    EXPECT_TRUE(eventually([&] {
+        restored = geometryOf(*server, window);
+        return restored && !maximised(*server, window) && fitted(*restored) &&
+               restored->whollyOnTheScreen();
+    })) << (restored ? ::testing::PrintToString(*restored) : "no geometry");
 }
 
 // Each Ctrl with + that fits is carried out; the one beyond is refused with
