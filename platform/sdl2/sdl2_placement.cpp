@@ -51,6 +51,14 @@ ScreenPoint clientPlace(ClientSize client, int zoom, ScreenPoint centre, const B
             placeSide(height, centre.y, bounds.area.y, bounds.area.height) + frame.top};
 }
 
+bool liesWithin(ScreenPoint client, int width, int height, const Bounds& bounds) {
+    const ScreenArea& area = bounds.area;
+    const FrameExtents& frame = bounds.frame;
+    return client.x - frame.left >= area.x && client.y - frame.top >= area.y &&
+           client.x + width + frame.right <= area.x + area.width &&
+           client.y + height + frame.bottom <= area.y + area.height;
+}
+
 ScreenPoint centreOf(const ScreenArea& area) {
     return {area.x + area.width / 2, area.y + area.height / 2};
 }

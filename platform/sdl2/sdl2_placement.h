@@ -63,6 +63,10 @@ int largestZoom(ClientSize own, int most, const Bounds& bounds);
 // is larger).
 ScreenPoint clientPlace(ClientSize client, int zoom, ScreenPoint centre, const Bounds& bounds);
 
+// Whether a window whose client area, `width` x `height` pixels, starts at
+// `client` lies wholly within the work area, frame and all.
+bool liesWithin(ScreenPoint client, int width, int height, const Bounds& bounds);
+
 // The work area's centre.
 ScreenPoint centreOf(const ScreenArea& area);
 

@@ -149,11 +149,7 @@ void NativeWindow::checkWithin() {
     const Bounds room = bounds();
     int width = 0, height = 0;
     SDL_GetWindowSize(handle(), &width, &height);
-    const bool within = at->x - room.frame.left >= room.area.x &&
-                        at->y - room.frame.top >= room.area.y &&
-                        at->x + width + room.frame.right <= room.area.x + room.area.width &&
-                        at->y + height + room.frame.bottom <= room.area.y + room.area.height;
-    if (!within) placeAround(centreOf(room.area));
+    if (!liesWithin(*at, width, height, room)) placeAround(centreOf(room.area));
 }
 
 void NativeWindow::Destroy::operator()(SDL_Window* window) const {

@@ -1,6 +1,7 @@
 // The arithmetic of the window's place and size on the screen: what fits
 // of a client area at a zoom, the largest zoom a screen takes, where the
-// window goes, and where a zoomed picture starts. The work areas and
+// window goes, whether it lies within the work area, and where a zoomed
+// picture starts. The work areas and
 // frames are those of the test's own screens (1920 x 1080 under openbox,
 // whose frame is 1, 1, 20, 5, and evilwm, 1 all round) and a few made up
 // to sit on an edge.
@@ -104,6 +105,29 @@ TEST(Placement, TheWindowIsCentredAndMovedAsLittleAsKeepsItInTheWorkArea) {
         const ScreenPoint at = clientPlace(c.client, c.zoom, c.centre, c.bounds);
         EXPECT_EQ(at.x, c.at.x);
         EXPECT_EQ(at.y, c.at.y);
+    }
+}
+
+TEST(Placement, AWindowLiesWithinTheWorkAreaOnlyFrameAndAll) {
+    struct Case {
+        const char* what;
+        ScreenPoint client;
+        int width, height;
+        Bounds bounds;
+        bool within;
+    };
+    const Case cases[] = {
+        {"filling it exactly", {1, 20}, 1918, 1055, kOpenbox, true},
+        {"its frame a pixel past the right", {2, 20}, 1918, 1055, kOpenbox, false},
+        {"its frame a pixel past the bottom", {1, 21}, 1918, 1055, kOpenbox, false},
+        {"its title bar above the top", {1, 19}, 800, 600, kOpenbox, false},
+        {"its frame a pixel left of it", {0, 20}, 800, 600, kOpenbox, false},
+        {"over the panel", {1, 50}, 800, 600, kUnderAPanel, false},
+        {"below the panel", {1, 60}, 800, 600, kUnderAPanel, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(liesWithin(c.client, c.width, c.height, c.bounds), c.within);
     }
 }
 
