@@ -103,9 +103,9 @@ void NativeWindow::setZoom(int zoom) {
     // A maximised window stays as the window manager made it.
     if (now == WindowState::Maximized) {
         if (!maximizedAt_) {
-            maximizedAt_.emplace();
-            maximizedAt_->zoom = zoom_;
-            SDL_GetWindowSize(handle(), &maximizedAt_->width, &maximizedAt_->height);
+            int width = 0, height = 0;
+            SDL_GetWindowSize(handle(), &width, &height);
+            maximizedAt_ = Maximized{zoom_, width, height};
         }
         zoom_ = zoom;
         return;
