@@ -49,6 +49,16 @@
     busy: 0,  // milliseconds the program ran between its waits
     resumedAt: performance.now(),
     exitCode: null,
+    // The program's clock as the layer last said: its ticks so far and
+    // whether it is paused (PLATFORM_START=tick or tick,paused starts
+    // there); null until it first says, after its first tick or once a run
+    // ahead to PLATFORM_START's tick has got there.
+    tick: null,
+    paused: null,
+    clock(tick, paused) {
+      page.tick = tick;
+      page.paused = paused;
+    },
     push(kind, width = 0, height = 0) {
       page.events.push({ kind, width, height });
       if (page.wake) page.wake();

@@ -29,7 +29,7 @@ namespace platform {
     X(PLATFORM_FINGERPRINT, "FILE", "every presented frame's size and pixel hash, one line each") \
     X(PLATFORM_RECORD, "FILE.gif", "every presented frame as one animated GIF") \
     X(PLATFORM_ZOOM, "1..8", "a window shows each pixel as an N x N block") \
-    X(PLATFORM_START, "N|N,paused", "runs the first N ticks before the first frame is shown")
+    X(PLATFORM_START, "N[,paused]", "the first frame shown is tick N's (0 to 100000), paused if asked")
 // clang-format on
 
 // The furthest PLATFORM_START runs ahead: every tick is drawn, so this

@@ -88,6 +88,7 @@ void trackKeys(const MSG& msg) {
 // taken (or with `remove` false, only looked at). A paused clock lets a
 // timer through only when the user steps it, or a scripted ticks step asks
 // for one: the earliest due goes.
+//
 // Running ahead to PLATFORM_START's tick, every timer goes through as soon
 // as it is the earliest due, whatever the session or the user's clock say.
 bool dueTimer(MSG& msg, WindowFilter filter, const Pace& pace, bool remove) {
@@ -116,13 +117,22 @@ bool dueTimer(MSG& msg, WindowFilter filter, const Pace& pace, bool remove) {
 // The run ahead to PLATFORM_START's tick ends once the tick's timer
 // message and its paint have been handled, or no timer is left to get
 // there; before the session's hook is asked how to go on, since from here
-// its steps run.
-void endRunAheadWhenThere() {
-    const Desktop& state = desktop();
+// its steps run. On the way the window system gets its turns
+// (UserClock::aheadTurnAt).
+void runAheadOrEnd() {
+    Desktop& state = desktop();
     if (!runningAhead()) return;
     if (state.timers.empty() ||
-        (state.timerMessages >= *state.clock.aheadTo && !windowToPaint(WindowFilter{})))
+        (state.timerMessages >= *state.clock.aheadTo && !windowToPaint(WindowFilter{}))) {
         finishRunAhead();
+        return;
+    }
+    Backend& backend = *state.backend;
+    const std::int64_t now = backend.now();
+    if (now < state.clock.aheadTurnAt) return;
+    state.clock.aheadTurnAt = now + kAheadTurn;
+    BackendEvent event;
+    if (backend.waitEvent(now + 1, event)) handleBackendEvent(event);
 }
 
 // The next message, or false for the quit message.
@@ -131,7 +141,7 @@ bool nextMessage(MSG& msg, WindowFilter filter) {
     bool idle = false;
     for (;;) {
         pumpBackendEvents();
-        endRunAheadWhenThere();
+        runAheadOrEnd();
         const Pace pace = state.pace ? state.pace(idle) : Pace{};
         // A step may act on the window at once (headless queues the
         // resulting events straight away): take those in too.
@@ -172,7 +182,7 @@ bool nextMessage(MSG& msg, WindowFilter filter) {
 bool peekMessage(MSG& msg, WindowFilter filter, bool remove) {
     Desktop& state = desktop();
     pumpBackendEvents();
-    endRunAheadWhenThere();
+    runAheadOrEnd();
     Pace pace = state.pace ? state.pace(false) : Pace{};
     pumpBackendEvents();
     const auto posted = std::find_if(state.posted.begin(), state.posted.end(),

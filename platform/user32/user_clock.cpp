@@ -61,10 +61,11 @@ std::int64_t timerClockNow() {
 
 std::int64_t backendTimeAt(std::int64_t time) {
     const UserClock& clock = desktop().clock;
-    if (clock.paused) return INT64_MAX;
     if (time == INT64_MAX) return INT64_MAX;
-    // Running ahead, every timer is due as soon as it is the earliest.
+    // Running ahead, every timer is due as soon as it is the earliest,
+    // paused or not.
     if (clock.aheadTo) return backendNow();
+    if (clock.paused) return INT64_MAX;
     const std::int64_t ahead = time - clock.base;
     if (clock.speedLog2 <= 0) return clock.anchor + (ahead << -clock.speedLog2);
     // The first backend millisecond at which the scaled time has got there.
@@ -85,6 +86,7 @@ void startAtTick(std::uint64_t tick, bool paused) {
     clock.base = timerClockNow();
     clock.aheadTo = tick;
     clock.pausedThere = paused;
+    clock.aheadTurnAt = backendNow() + kAheadTurn;
 }
 
 bool runningAhead() {

@@ -37,7 +37,15 @@ struct UserClock {
     // the clock is to be paused there.
     std::optional<std::uint64_t> aheadTo;
     bool pausedThere = false;
+    // When, on the backend's clock, the window system next gets a turn.
+    std::int64_t aheadTurnAt = 0;
 };
+
+// Running ahead takes as long as drawing that many frames, seconds for
+// some, so the window system gets a turn every this many milliseconds of
+// its clock (a page's event loop runs nothing else meanwhile). A virtual
+// clock stands still meanwhile, so a headless run ahead never waits.
+constexpr std::int64_t kAheadTurn = 100;
 
 // What the user asks of the clock.
 enum class ClockAction { TogglePause, Pause, Resume, Step, Faster, Slower, NormalSpeed };
@@ -45,7 +53,8 @@ enum class ClockAction { TogglePause, Pause, Resume, Step, Faster, Slower, Norma
 // The timers' time now, in milliseconds.
 std::int64_t timerClockNow();
 // When, on the backend's clock, the timers' clock reaches `time`: the
-// deadline to wait for. INT64_MAX while paused (nothing is due).
+// deadline to wait for: now while running ahead, INT64_MAX while paused
+// (nothing is due).
 std::int64_t backendTimeAt(std::int64_t time);
 // A timer whose due time was `due` went through while paused: the step is
 // used up, and the clock stands at that time.

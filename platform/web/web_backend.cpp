@@ -25,6 +25,11 @@ EM_JS(void, web_destroy, (), { Module.page.destroy(); });
 EM_JS(void, web_set_state, (int state, int width, int height), {
     Module.page.setState(state, width, height);
 });
+// The program's clock: the timer messages handled so far and whether the
+// user has it paused, which the page keeps in its address (PLATFORM_START).
+EM_JS(void, web_clock, (double tick, int paused), {
+    if (Module.page.clock) Module.page.clock(tick, paused !== 0);
+});
 // Pointers are unsigned: the heap may grow past 2 GiB (web/CMakeLists.txt).
 // `last` says that the strip ends the frame.
 EM_JS(void, web_put, (const void* rgba, int x, int y, int width, int height, int frameWidth,
@@ -196,6 +201,10 @@ class WebBackend final : public Backend, public QueuedUserActions {
     void setState(WindowState state, ClientSize client) override {
         if (state == WindowState::Normal) client_ = client;
         web_set_state(static_cast<int>(state), client.width, client.height);
+    }
+
+    void clockChanged(std::uint64_t tick, bool paused) override {
+        web_clock(static_cast<double>(tick), paused ? 1 : 0);
     }
 
     void present(raster::Canvas frame, raster::Canvas changed) override {

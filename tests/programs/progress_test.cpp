@@ -155,6 +155,27 @@ TEST_F(Progress, ALongRunOnATerminalShowsItsProgressAndEndsWithTheTotal) {
     EXPECT_NE(earlier.find(" of " + total + " ticks, "), std::string::npos);
 }
 
+// The ticks run ahead to PLATFORM_START's are the session's first, and
+// the line counts them among its totals.
+TEST_F(Progress, TheTicksRunAheadToTheStartCountAmongTheSessions) {
+    auto started = settings(5);
+    started["PLATFORM_START"] = "50000";
+    started.erase("PLATFORM_RECORD");
+    // Held still well inside the run ahead, for longer than the line waits.
+    const TerminalRun run = runOnTerminal("meshtilt", started, {}, [](pid_t pid) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        kill(pid, SIGSTOP);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+        kill(pid, SIGCONT);
+    });
+    ASSERT_EQ(run.exitCode, 0) << run.screen;
+    EXPECT_TRUE(run.screen.ends_with("\rmeshtilt: 50005 of 50005 ticks\x1b[K\r\n"))
+        << run.screen.substr(run.screen.size() > 200 ? run.screen.size() - 200 : 0);
+    EXPECT_NE(run.screen.find(" of 50005 ticks\x1b[K\r\nmeshtilt: clock started: tick 50000"),
+              std::string::npos)
+        << "the clock's line starts a line of its own";
+}
+
 TEST_F(Progress, NothingIsWrittenWhenStandardErrorIsAFile) {
     const ProgramRun run = runProgram("meshtilt", settings(ticksFor(1.5)), dir);
     EXPECT_EQ(run.exitCode, 0);

@@ -1,7 +1,8 @@
 // The window in front of a class: the layer's keys pause the program's
 // clock, step it one tick at a time and change its speed, and the program
 // never sees them; a zoomed window shows each pixel as a block while the
-// program keeps its own client area.
+// program keeps its own client area; started at a tick (PLATFORM_START),
+// the window's first frame is that tick's, held when started paused.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -259,6 +260,28 @@ TEST_F(UserClockTest, StartedPausedAtATickTheWindowShowsThatTicksFrameAndHoldsIt
         return shot == at41;
     });
     EXPECT_EQ(difference(shot, at41), "same");
+
+    press(server, window, "ctrl+alt+Escape");
+    const std::optional<int> exitCode = program.waitForExit();
+    ASSERT_TRUE(exitCode.has_value());
+    EXPECT_EQ(*exitCode, 0) << program.errorOutput();
+}
+
+TEST_F(UserClockTest, StartedAtATickTheWindowShowsThatTicksFrameThenRunsOn) {
+    XServer server(XServer::Manager::Evilwm, dir);
+    ASSERT_FALSE(server.display().empty());
+    const auto frames = dir / "frames";
+    ProgramInWindow program(kGridspin.name,
+                            {{"PLATFORM_START", "40"}, {"PLATFORM_CAPTURE", frames.string()}},
+                            server, dir);
+    const std::string window = program.waitForWindow();
+    ASSERT_FALSE(window.empty()) << program.errorOutput();
+    // Ten ticks a second from there.
+    EXPECT_TRUE(eventually([&] { return framesIn(frames).size() >= 5; }));
+    const std::vector<std::filesystem::path> captured = framesIn(frames);
+    ASSERT_FALSE(captured.empty());
+    EXPECT_EQ(difference(readPng(captured.front()), frameAt(40)), "same");
+    EXPECT_NE(difference(readPng(captured.back()), readPng(captured.front())), "same");
 
     press(server, window, "ctrl+alt+Escape");
     const std::optional<int> exitCode = program.waitForExit();
