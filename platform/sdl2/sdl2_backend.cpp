@@ -13,8 +13,10 @@
 
 #include "backend/user_actions.h"
 #include "core/error_line.h"
+#include "core/trace.h"
 #include "sdl2/sdl2_events.h"
 #include "sdl2/sdl2_message_box.h"
+#include "sdl2/sdl2_placement.h"
 #include "sdl2/sdl2_presenter.h"
 #include "sdl2/sdl2_video.h"
 #include "sdl2/sdl2_window.h"
@@ -86,11 +88,18 @@ class Sdl2Backend final : public Backend, public UserActions {
 
     bool createWindow(const std::string& title, ClientSize client) override {
         std::string error;
-        window_ = NativeWindow::create(title, client, zoom_, error);
+        // Made at 1x and hidden: the zoom, and with it the window's size and
+        // place, is settled below, before the window manager first sees it.
+        window_ = NativeWindow::create(title, client, 1, error);
         // A program that runs on with no window to be seen is the silent
         // blank that a present without a surface would be.
         if (!window_)
             exitWithError(ExitCode::CannotShow, "window: cannot create the window: " + error);
+        translator_ = EventTranslator(client);
+        ownClient_ = client;
+        int wanted = zoom_;
+        zoom_ = 1;
+        std::string why;
         if (video_->driver() == Driver::X11) {
             watchX11Window(window_->handle());
             setX11Title(window_->handle(), title);
@@ -99,9 +108,12 @@ class Sdl2Backend final : public Backend, public UserActions {
             // pixels larger, as the platform shows a program that does not
             // declare itself aware of the scale; PLATFORM_ZOOM decides
             // instead where it is set.
-            if (!zoomChosen_) zoom(x11DesktopScale(window_->handle()));
+            if (!zoomChosen_) {
+                wanted = x11DesktopScale(window_->handle());
+                why = " (the desktop's scale)";
+            }
         }
-        translator_ = EventTranslator(client);
+        settleZoom(wanted, true, why);
         return true;
     }
 
@@ -132,8 +144,17 @@ class Sdl2Backend final : public Backend, public UserActions {
 
     void setState(WindowState state, ClientSize client) override {
         if (!window_) return;
-        translator_.layerApplied(state, client);
-        window_->show(state, client);
+        // A window shown the first time may take less than the layer kept
+        // for it, to fit the screen; the layer hears of it as of a resize.
+        const ClientSize shown = window_->show(state, client);
+        translator_.layerApplied(state, shown);
+        if (!(shown == client)) {
+            BackendEvent resized;
+            resized.kind = BackendEvent::Kind::Resized;
+            resized.size = shown;
+            queue_.push_back(std::move(resized));
+            answeredItself_ = true;
+        }
     }
 
     void present(raster::Canvas frame, raster::Canvas changed) override {
@@ -213,19 +234,77 @@ class Sdl2Backend final : public Backend, public UserActions {
     std::int64_t patience() const override { return kWindowManagerPatience; }
 
     // PLATFORM_ZOOM, a script's zoom step, or Ctrl with + or -: the client
-    // area stays the program's size, the window grows or shrinks around
-    // it, and the frame is shown again at once at the new zoom.
+    // area stays the program's size as far as it fits the screen, the
+    // window grows or shrinks around it, and the frame is shown again at
+    // once at the new zoom. Before the window exists the zoom is only
+    // kept, for the window to be made at.
     void zoom(int factor) override {
         zoomChosen_ = true;
         factor = std::clamp(factor, 1, kMostZoom);
-        if (factor == zoom_) return;
-        zoom_ = factor;
-        if (!window_) return;
-        window_->setZoom(factor);
-        presenter_->presentAgain(window_->handle(), zoom_);
+        if (!window_) {
+            zoom_ = factor;
+            return;
+        }
+        settleZoom(factor, false, "");
     }
 
   private:
+    // Takes the zoom `wanted` where the screen has room for it
+    // (sdl2_placement.h); a larger one is refused, keeping the zoom there
+    // was or, for a window being made, taking the largest that fits. Each
+    // change, and each refusal, is a line on standard error and in the
+    // trace.
+    void settleZoom(int wanted, bool starting, std::string why) {
+        const Bounds bounds = window_->bounds();
+        const int most = largestZoom(ownClient_, kMostZoom, bounds);
+        int factor = wanted;
+        if (wanted > most) {
+            factor = starting ? most : zoom_;
+            tell("zoom " + std::to_string(wanted) + "x" + why + " does not fit the " +
+                 areaText(bounds.area) + " work area: less than half of the " +
+                 sizeText(ownClient_) + " client area would show; " +
+                 (starting ? "zoom " + std::to_string(factor) + "x instead"
+                           : "the zoom stays " + std::to_string(factor) + "x"));
+            why.clear();
+        }
+        if (factor == zoom_ && !starting) return;
+        const ClientSize before = translator_.layerClient();
+        const bool maximized = window_->state() == WindowState::Maximized;
+        zoom_ = factor;
+        window_->setZoom(factor);
+        // Made at the program's size, the window takes what fits of it.
+        if (starting) window_->resize(ownClient_);
+        // A window that is not hidden and stays the size it was (maximised)
+        // holds another client area now; one resized around its client area
+        // is reported by SDL too, and the layer hears of either once.
+        if (translator_.layerState() != WindowState::Hidden) translator_.zoomed(*window_, queue_);
+        const ClientSize after = window_->clientSize();
+        std::string line =
+            "zoom " + std::to_string(factor) + "x" + why + ": client area " + sizeText(after);
+        const ClientSize asked = starting ? ownClient_ : before;
+        if (maximized) {
+            line += ", maximised";
+        } else {
+            if (!(after == asked))
+                line += ", the most of " + sizeText(asked) + " that fits the " +
+                        areaText(bounds.area) + " work area";
+            line += ", window " + sizeText({after.width * factor, after.height * factor});
+        }
+        if (!starting || factor != 1 || !(after == asked)) tell(line);
+        presenter_->presentAgain(window_->handle(), zoom_);
+    }
+
+    static std::string sizeText(ClientSize size) {
+        return std::to_string(size.width) + " x " + std::to_string(size.height);
+    }
+    static std::string areaText(const ScreenArea& area) {
+        return std::to_string(area.width) + " x " + std::to_string(area.height);
+    }
+    static void tell(const std::string& line) {
+        trace::comment(line);
+        reportError(line);
+    }
+
     void accept(const SDL_Event& raw) {
         // The window system has lost what was on screen: the last frame goes
         // back at once, and the layer hears of it to paint anew.
@@ -234,6 +313,15 @@ class Sdl2Backend final : public Backend, public UserActions {
             presenter_->presentAgain(window_->handle(), zoom_);
         if (raw.type == SDL_SYSWMEVENT) noteX11WindowEvent(raw);
         translator_.translate(raw, window_.get(), queue_);
+        // A window manager's restore, and its own placing afterwards, come
+        // as reports of the window's size and place.
+        if (window_ && translator_.layerState() == WindowState::Normal &&
+            raw.type == SDL_WINDOWEVENT && raw.window.windowID == window_->id()) {
+            if (raw.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) window_->restoredAfterZoom();
+            if (raw.window.event == SDL_WINDOWEVENT_MOVED ||
+                raw.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                window_->checkWithin();
+        }
         if (const int steps = translator_.takeZoomSteps()) zoom(zoom_ + steps);
         noticeGoneWindow();
     }
@@ -263,6 +351,9 @@ class Sdl2Backend final : public Backend, public UserActions {
     // Each framebuffer pixel shown as a zoom_ x zoom_ block.
     int zoom_ = 1;
     bool zoomChosen_ = false;  // by a setting, a step or a key
+    // The client area the program made its window with, which the bound
+    // on the zoom is reckoned from.
+    ClientSize ownClient_;
     static constexpr int kMostZoom = 8;
 };
 

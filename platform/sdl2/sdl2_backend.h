@@ -9,7 +9,10 @@
 // (x11_properties.h). A window it cannot create or show ends the run (exit
 // code 4). Scripted user actions are requests to the window manager, whose
 // outcome arrives as events later; on Wayland, which never confirms a
-// minimise, that request is taken as done. One top-level window; OpenGL
+// minimise, that request is taken as done. The window, zoomed or not, is
+// kept within the screen's work area, and a zoom that the screen has no room
+// for is refused (sdl2_placement.h); each change of zoom is a line on
+// standard error and in the trace. One top-level window; OpenGL
 // only where SDL needs it to show frames (Wayland), no high-DPI scaling, no
 // clipboard, no cursors of the program's own.
 #pragma once

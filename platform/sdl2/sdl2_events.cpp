@@ -39,16 +39,17 @@ void EventTranslator::translate(const SDL_Event& event, const NativeWindow* wind
         case SDL_MOUSEWHEEL: {
             SDL_Point origin{0, 0};
             if (window) SDL_GetWindowPosition(window->handle(), &origin.x, &origin.y);
-            // A zoomed window's pixels are the program's blocks: the pointer
-            // is where it is over them.
+            // A zoomed window's pixels are the program's blocks, from where
+            // the picture starts: the pointer is where it is over them.
             SDL_Event scaled = event;
             if (const int zoom = window ? window->zoom() : 1; zoom > 1) {
+                const ScreenPoint picture = window->pictureOrigin();
                 if (event.type == SDL_MOUSEMOTION) {
-                    scaled.motion.x /= zoom;
-                    scaled.motion.y /= zoom;
+                    scaled.motion.x = (event.motion.x - picture.x) / zoom;
+                    scaled.motion.y = (event.motion.y - picture.y) / zoom;
                 } else if (event.type != SDL_MOUSEWHEEL) {
-                    scaled.button.x /= zoom;
-                    scaled.button.y /= zoom;
+                    scaled.button.x = (event.button.x - picture.x) / zoom;
+                    scaled.button.y = (event.button.y - picture.y) / zoom;
                 }
             }
             if (auto message =
@@ -129,6 +130,10 @@ void EventTranslator::catchUp(const NativeWindow& window, std::deque<BackendEven
         case WindowState::Hidden:
             return;
     }
+}
+
+void EventTranslator::zoomed(const NativeWindow& window, std::deque<BackendEvent>& out) {
+    sizeChanged(window.clientSize(), out);
 }
 
 void EventTranslator::minimizedUnconfirmed(std::deque<BackendEvent>& out) {

@@ -49,6 +49,10 @@ class EventTranslator {
     void minimizedUnconfirmed(std::deque<BackendEvent>& out);
 
     ClientSize layerClient() const { return client_; }
+    // The window's zoom changed: its client area is reported if that is
+    // not what the layer has (a maximised window keeps its size and so
+    // holds another client area, with no report from SDL).
+    void zoomed(const NativeWindow& window, std::deque<BackendEvent>& out);
     // The zoom steps the user asked for since the last call (Ctrl with +
     // or -), for the backend to carry out.
     int takeZoomSteps() {

@@ -10,6 +10,7 @@
 
 #include "core/error_line.h"
 #include "core/freed_memory.h"
+#include "sdl2/sdl2_placement.h"
 #include "sdl2/x11/x11_shm_image.h"
 
 namespace platform::sdl2 {
@@ -162,20 +163,32 @@ void Presenter::presentZoomed(SDL_Window* window, raster::Canvas frame, int zoom
     SDL_Surface* surface = SDL_GetWindowSurface(window);
     if (!surface) cannotShow("no window surface");
     surfaceMade_ = true;
-    const int width = std::min(frame.width, surface->w / zoom);
-    const int height = std::min(frame.height, surface->h / zoom);
+    // The pixels a window's size leaves over at the zoom are split between
+    // its sides, so that the picture is centred (as in a maximised
+    // window). They, and any the frame does not reach (a size the layer
+    // has not heard of yet), repeat the picture's edge.
+    const int left = pictureOffset(surface->w, surface->w / zoom, zoom);
+    const int top = pictureOffset(surface->h, surface->h / zoom, zoom);
+    const int width = std::min(frame.width, (surface->w - left) / zoom);
+    const int height = std::min(frame.height, (surface->h - top) / zoom);
     if (width <= 0 || height <= 0) return;
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) cannotShow("cannot lock it");
-    zoomedRow_.resize(static_cast<std::size_t>(width) * zoom);
-    const int rowBytes = width * zoom * static_cast<int>(sizeof(raster::Pixel));
+    zoomedRow_.resize(static_cast<std::size_t>(surface->w));
+    const int rowBytes = surface->w * static_cast<int>(sizeof(raster::Pixel));
     for (int y = 0; y < height; ++y) {
         const raster::Pixel* from = frame.row(frame.top + y) + frame.left;
+        std::fill_n(zoomedRow_.begin(), left, from[0]);
         for (int x = 0; x < width; ++x)
-            std::fill_n(zoomedRow_.begin() + static_cast<std::ptrdiff_t>(x) * zoom, zoom, from[x]);
-        for (int copy = 0; copy < zoom; ++copy) {
+            std::fill_n(zoomedRow_.begin() + left + static_cast<std::ptrdiff_t>(x) * zoom, zoom,
+                        from[x]);
+        std::fill(zoomedRow_.begin() + left + static_cast<std::ptrdiff_t>(width) * zoom,
+                  zoomedRow_.end(), from[width - 1]);
+        const int first = y == 0 ? 0 : top + y * zoom;
+        const int last = y == height - 1 ? surface->h : top + (y + 1) * zoom;
+        for (int row = first; row < last; ++row) {
             auto* into = static_cast<unsigned char*>(surface->pixels) +
-                         static_cast<std::ptrdiff_t>(y * zoom + copy) * surface->pitch;
-            SDL_ConvertPixels(width * zoom, 1, SDL_PIXELFORMAT_RGB888, zoomedRow_.data(), rowBytes,
+                         static_cast<std::ptrdiff_t>(row) * surface->pitch;
+            SDL_ConvertPixels(surface->w, 1, SDL_PIXELFORMAT_RGB888, zoomedRow_.data(), rowBytes,
                               surface->format->format, into, surface->pitch);
         }
     }

@@ -56,7 +56,8 @@ class Presenter {
     PixelSource pixelSource(SDL_Window* window);
     // `changed` is the part of `frame` that may differ from the frame
     // presented before. Zoomed, each pixel is shown as a `zoom` x `zoom`
-    // block, the whole frame at every present, copied.
+    // block, the whole frame at every present, copied, and centred by the
+    // pixels the window's size leaves over.
     void present(SDL_Window* window, raster::Canvas frame, raster::Canvas changed, int zoom = 1);
     // Shows the last frame again; nothing before the first.
     void presentAgain(SDL_Window* window, int zoom = 1);

@@ -10,6 +10,7 @@ layer_sources(sdl2
     sdl2_input.cpp
     sdl2_layer_keys.cpp
     sdl2_message_box.cpp
+    sdl2_placement.cpp
     sdl2_presenter.cpp
     sdl2_video.cpp
     sdl2_window.cpp)

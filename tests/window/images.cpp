@@ -129,4 +129,28 @@ std::string difference(const Image& actual, const Image& expected) {
     return text.str();
 }
 
+Image zoomed(const Image& image, int zoom) {
+    Image out;
+    out.width = image.width * zoom;
+    out.height = image.height * zoom;
+    out.pixels.resize(static_cast<std::size_t>(out.width) * out.height);
+    for (int y = 0; y < out.height; ++y)
+        for (int x = 0; x < out.width; ++x)
+            out.pixels[static_cast<std::size_t>(y) * out.width + x] =
+                image.pixels[static_cast<std::size_t>(y / zoom) * image.width + x / zoom];
+    return out;
+}
+
+Image cropped(const Image& image, Place corner, int width, int height) {
+    Image out;
+    out.width = std::clamp(width, 0, std::max(0, image.width - corner.x));
+    out.height = std::clamp(height, 0, std::max(0, image.height - corner.y));
+    for (int y = 0; y < out.height; ++y) {
+        const auto row = image.pixels.begin() +
+                         static_cast<std::ptrdiff_t>(corner.y + y) * image.width + corner.x;
+        out.pixels.insert(out.pixels.end(), row, row + out.width);
+    }
+    return out;
+}
+
 }  // namespace window_test

@@ -161,19 +161,6 @@ TEST_F(UserClockTest, SpacePausesRightStepsPlusAndMinusChangeTheSpeed) {
     EXPECT_NEAR(slowTicks / slow, 5.0, 1.5) << slowTicks << " ticks in " << slow << " s";
 }
 
-// Each pixel `zoom` times as wide and high.
-Image zoomed(const Image& image, int zoom) {
-    Image out;
-    out.width = image.width * zoom;
-    out.height = image.height * zoom;
-    out.pixels.resize(static_cast<std::size_t>(out.width) * out.height);
-    for (int y = 0; y < out.height; ++y)
-        for (int x = 0; x < out.width; ++x)
-            out.pixels[static_cast<std::size_t>(y) * out.width + x] =
-                image.pixels[static_cast<std::size_t>(y / zoom) * image.width + x / zoom];
-    return out;
-}
-
 // The frames a capture folder holds, in order.
 std::vector<std::filesystem::path> framesIn(const std::filesystem::path& folder) {
     std::vector<std::filesystem::path> frames;

@@ -147,5 +147,10 @@ struct Place {
 std::optional<Place> find(const Image& whole, const Image& part);
 // "same", or where and how two pictures differ.
 std::string difference(const Image& actual, const Image& expected);
+// Each pixel `zoom` times as wide and high.
+Image zoomed(const Image& image, int zoom);
+// The part of `image` from `corner`, `width` x `height` (less where it
+// runs off the image).
+Image cropped(const Image& image, Place corner, int width, int height);
 
 }  // namespace window_test
