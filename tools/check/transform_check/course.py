@@ -181,10 +181,10 @@ def load(path: Optional[str], exercises: Collection[str]) -> Course:
 
 
 def scored(points: Mapping[str, float], verdict: str, facts: Optional[Facts]) -> list[Scored]:
-    """Each criterion that counts, with the points a program's check earns
-    of it: all or none."""
-    return [Scored(key, BY_KEY[key].means, value if BY_KEY[key].met(verdict, facts) else 0.0,
-                   value) for key, value in points.items() if value > 0]
+    """Each criterion that counts, in CRITERIA's order, with the points a
+    program's check earns of it: all or none."""
+    return [Scored(c.key, c.means, points[c.key] if c.met(verdict, facts) else 0.0,
+                   points[c.key]) for c in CRITERIA if points.get(c.key, 0) > 0]
 
 
 def total(scores: Sequence[Scored]) -> tuple[float, float]:

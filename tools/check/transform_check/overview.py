@@ -68,12 +68,12 @@ def write_class_page(folder: str, exercise: str, results: Sequence[Result]) -> s
     parts.append("<table><tr><th>program</th><th>its worst frame</th><th>verdict</th>"
                  "<th>points</th><th>seconds</th><th>first difference</th></tr>")
     for r in results:
-        folder = urllib.parse.quote(r.folder)
-        page = "%s/index.html" % folder
+        link = urllib.parse.quote(r.folder)
+        page = "%s/index.html" % link
         worst = r.worst_frame
         if worst and worst.thumbnail:
             picture = ("<a href='%s'><img src='%s/%s' alt='%s' title='%s, %d pixels differ'>"
-                       "</a>" % (page, folder, urllib.parse.quote(worst.thumbnail),
+                       "</a>" % (page, link, urllib.parse.quote(worst.thumbnail),
                                  html.escape(worst.size), html.escape(worst.name),
                                  worst.pixels))
         else:
