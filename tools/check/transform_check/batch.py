@@ -3,14 +3,19 @@ reference run once for all, each program's verdict printed in the order
 given as soon as those before it are done, a progress line for each that
 finishes, the table, and the results files a grade book reads.
 
-The programs of a batch share one Runs (its pool and the reference's
-fingerprints), so a program checked beside others gets the verdict it gets
-alone: its runs are the same processes on the same scripts, and only the
-time they take changes."""
+Side by side, each program is checked in a worker process of its own
+(judging frames is Python's work, which threads of one process would take
+in turn), on runs of its own that are handed the reference's start and
+fingerprints, run once here before the workers start. A program checked
+beside others so gets the verdict it gets alone: its runs are the same
+processes on the same scripts, and only the time they take changes. One
+at a time, the programs are checked here, in turn."""
 
 from __future__ import annotations
 
 import concurrent.futures
+import dataclasses
+import multiprocessing
 import os
 import shutil
 import sys
@@ -23,9 +28,86 @@ from typing import Optional, TextIO
 from . import overview, results
 from .course import Course, scored
 from .driver import Context, Job, Outcome, Route
+from .exercises import Size
 from .failure import FAILED, Failure
 from .report import FAILS, Row, print_table, write_html
-from .run import gone
+from .run import REFERENCE, Fingerprints, Runs, gone
+
+Given = concurrent.futures.Future
+
+
+def _done(value: object) -> Given:
+    """A future that holds VALUE, or raises it when it is an exception."""
+    future: Given = concurrent.futures.Future()
+    if isinstance(value, BaseException):
+        future.set_exception(value)
+    else:
+        future.set_result(value)
+    return future
+
+
+@dataclass(frozen=True)
+class Reference:
+    """The reference's runs a batch shares with its workers: the trace of its
+    start and its fingerprints at each size, or the error each ended with."""
+
+    program: str
+    start: object  # list[str], or the Failure
+    prints: dict[tuple[Size, tuple[int, ...]], object]  # Fingerprints, or the Failure
+
+
+def reference_of(ctx: Context) -> Reference:
+    """The reference's runs, on the batch's own Runs, once they are done."""
+    exercise = ctx.exercise
+    ctx.runs.reference_ahead(ctx.reference, exercise, ctx.ticks or exercise.ticks)
+
+    def outcome(future: Given) -> object:
+        try:
+            return future.result()
+        except Exception as error:
+            return error
+    start = outcome(ctx.runs.probe_ahead(ctx.reference, exercise.sizes[0], "", REFERENCE))
+    periods = (exercise.timer_ms,)
+    prints = {(size, periods): outcome(ctx.runs.submit(ctx.runs.fingerprints, ctx.reference,
+                                                       size, list(periods)))
+              for size in exercise.sizes}
+    return Reference(ctx.reference, start, prints)
+
+
+class GivenReference(Runs):
+    """A worker's runs: the reference's start and fingerprints are the
+    batch's, the rest its own."""
+
+    def __init__(self, environ: dict[str, str], reference: Reference) -> None:
+        super().__init__(environ)
+        self._given = reference
+
+    def reference_ahead(self, reference: str, exercise: object, ticks: int) -> None:
+        pass
+
+    def probe_ahead(self, program: str, size: Size, folder: str, label: str) -> Given:
+        if program == self._given.program:
+            return _done(self._given.start)
+        return super().probe_ahead(program, size, folder, label)
+
+    def fingerprints_ahead(self, program: str, size: Size, points: Sequence[object],
+                           periods: Sequence[int], folder: str, label: str) -> None:
+        if program != self._given.program or (size, tuple(periods)) not in self._given.prints:
+            super().fingerprints_ahead(program, size, points, periods, folder,  # type: ignore
+                                       label)
+
+    def fingerprints(self, program: str, size: Size, periods: Sequence[int]) -> Fingerprints:
+        given = self._given.prints.get((size, tuple(periods)))
+        if program == self._given.program and given is not None:
+            return _done(given).result()
+        return super().fingerprints(program, size, periods)
+
+
+def check_in_worker(ctx: Context, reference: Reference, route: Route, job: Job,
+                    report: str) -> Checked:
+    """check_one in a worker process, on runs of its own."""
+    with GivenReference(dict(ctx.environ), reference) as runs:
+        return check_one(dataclasses.replace(ctx, runs=runs), route, job, report)
 
 
 @dataclass(frozen=True)
@@ -142,16 +224,24 @@ def drive(ctx: Context, route: Route, jobs: Sequence[Job], options: Options) -> 
     # subfolder a program.
     reports = [os.path.join(ctx.report, job.folder) if batch else ctx.report for job in jobs]
     at_once = max(1, min(options.jobs, len(jobs))) if getattr(route, "parallel", False) else 1
-    if at_once > 1:
-        # Started here, before the programs' checks, so that they find the
-        # reference's runs under way and none starts them a second time.
-        ctx.runs.reference_ahead(ctx.reference, ctx.exercise, ctx.ticks or ctx.exercise.ticks)
     progress = Progress(len(jobs)) if batch else None
     done: list[Optional[Checked]] = [None] * len(jobs)
     shown = 0
-    with concurrent.futures.ThreadPoolExecutor(at_once) as pool:
-        futures = {pool.submit(check_one, ctx, route, job, report): i
-                   for i, (job, report) in enumerate(zip(jobs, reports))}
+    pool: concurrent.futures.Executor
+    if at_once > 1:
+        reference = reference_of(ctx)
+        # A worker starts afresh (spawn): it shares nothing of this
+        # process's threads and pools but what it is given.
+        pool = concurrent.futures.ProcessPoolExecutor(
+            at_once, mp_context=multiprocessing.get_context("spawn"))
+        shared = dataclasses.replace(ctx, runs=None)
+        submit = lambda job, report: pool.submit(  # noqa: E731
+            check_in_worker, shared, reference, route, job, report)
+    else:
+        pool = concurrent.futures.ThreadPoolExecutor(1)
+        submit = lambda job, report: pool.submit(check_one, ctx, route, job, report)  # noqa
+    with pool:
+        futures = {submit(job, report): i for i, (job, report) in enumerate(zip(jobs, reports))}
         for future in concurrent.futures.as_completed(futures):
             i = futures[future]
             done[i] = future.result()
