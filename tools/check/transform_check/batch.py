@@ -14,12 +14,15 @@ at a time, the programs are checked here, in turn."""
 from __future__ import annotations
 
 import concurrent.futures
+import concurrent.futures.process
 import dataclasses
 import multiprocessing
 import os
 import shutil
+import signal
 import sys
 import tempfile
+import threading
 import time
 from collections.abc import Sequence
 from dataclasses import dataclass
@@ -103,9 +106,23 @@ class GivenReference(Runs):
         return super().fingerprints(program, size, periods)
 
 
-def check_in_worker(ctx: Context, reference: Reference, route: Route, job: Job,
-                    report: str) -> Checked:
+# A worker's own: the context and the reference's runs its initializer is
+# given once, so that each program sent to it is only its job.
+_worker: dict[str, object] = {}
+
+
+def start_worker(ctx: Context, reference: Reference) -> None:
+    """A worker's start: it keeps what every program's check needs, and ends
+    at Ctrl-C as the programs it runs do, without a traceback of its own
+    (the checker says it was interrupted)."""
+    signal.signal(signal.SIGINT, signal.SIG_DFL)
+    _worker.update(ctx=ctx, reference=reference)
+
+
+def check_in_worker(route: Route, job: Job, report: str) -> Checked:
     """check_one in a worker process, on runs of its own."""
+    ctx, reference = _worker["ctx"], _worker["reference"]
+    assert isinstance(ctx, Context) and isinstance(reference, Reference)
     with GivenReference(dict(ctx.environ), reference) as runs:
         return check_one(dataclasses.replace(ctx, runs=runs), route, job, report)
 
@@ -233,14 +250,20 @@ def drive(ctx: Context, route: Route, jobs: Sequence[Job], options: Options) -> 
         # A worker starts afresh (spawn): it shares nothing of this
         # process's threads and pools but what it is given.
         pool = concurrent.futures.ProcessPoolExecutor(
-            at_once, mp_context=multiprocessing.get_context("spawn"))
-        shared = dataclasses.replace(ctx, runs=None)
+            at_once, mp_context=multiprocessing.get_context("spawn"), initializer=start_worker,
+            initargs=(dataclasses.replace(ctx, runs=None), reference))
         submit = lambda job, report: pool.submit(  # noqa: E731
-            check_in_worker, shared, reference, route, job, report)
+            check_in_worker, route, job, report)
     else:
         pool = concurrent.futures.ThreadPoolExecutor(1)
         submit = lambda job, report: pool.submit(check_one, ctx, route, job, report)  # noqa
-    with pool:
+    interrupted = threading.Event()
+
+    def on_interrupt(signum: int, frame: object) -> None:
+        interrupted.set()
+        raise KeyboardInterrupt
+    previous = signal.signal(signal.SIGINT, on_interrupt)
+    try:
         futures = {submit(job, report): i for i, (job, report) in enumerate(zip(jobs, reports))}
         for future in concurrent.futures.as_completed(futures):
             i = futures[future]
@@ -253,6 +276,26 @@ def drive(ctx: Context, route: Route, jobs: Sequence[Job], options: Options) -> 
                 printed(ctx, route, done[shown], batch)  # type: ignore[arg-type]
                 shown += 1
             sys.stdout.flush()
+    except (KeyboardInterrupt, concurrent.futures.process.BrokenProcessPool):
+        # A Ctrl-C ends the workers and the programs they run as it reaches
+        # this process: the pool may be found broken a moment before.
+        try:
+            interrupted.wait(0.5)
+        except KeyboardInterrupt:
+            pass
+        pool.shutdown(wait=True, cancel_futures=True)
+        if progress:
+            progress.clear()
+        if interrupted.is_set():
+            print("transform-check: interrupted; %d of %d programs were checked" % (
+                sum(1 for c in done if c), len(jobs)), file=sys.stderr)
+            return 130
+        print("transform-check: a worker checking the class ended unexpectedly (out of "
+              "memory?); check with fewer --jobs", file=sys.stderr)
+        return 2
+    finally:
+        signal.signal(signal.SIGINT, previous)
+    pool.shutdown(wait=True)
     if progress:
         progress.clear()
     checked = [c for c in done if c is not None]

@@ -38,7 +38,7 @@ from .course import CourseError, load
 from .driver import Context, Job
 from .exe import ExeRoute
 from .report import NotAReportFolder, claim_report
-from .run import WORKERS, Runs
+from .run import Runs
 from .sources import SourcesRoute, grouped
 from .wine import TerminalProgress, guarded
 
@@ -179,9 +179,7 @@ def main(argv: Sequence[str]) -> int:
     except NotAReportFolder as error:
         print("transform-check: %s" % error, file=sys.stderr)
         return 2
-    # Each program checked at once runs up to two programs of its own (its
-    # two sizes) and the reference's runs start beside them.
-    with report, Runs(environ, max(WORKERS, 2 * jobs + 2)) as runs:
+    with report, Runs(environ) as runs:
         ctx = Context(table[args.exercise], reference, ticks, args.seconds, report.path,
                       args.keep, home, environ, runs)
         if windows:
