@@ -102,6 +102,7 @@ for p, row, (name, verdict, level, points, met) in zip(data["programs"], rows, e
     assert got == (name, verdict, level, points, 11, met), got
     assert (row["program"], row["verdict"], float(row["points"])) == (name, verdict, points), row
     assert p["seconds"] > 0 and float(row["seconds"]) > 0, (p, row)
+    assert p["report"] == "r/%s/index.html" % name, p["report"]
 assert len(data["programs"]) == len(rows) == 6
 round_, centred, leak = data["programs"][1], data["programs"][2], data["programs"][3]
 assert round_["frames"] == 126 and round_["differing"] == 126 and round_["beyond"] == 0, round_

@@ -207,14 +207,16 @@ def printed(ctx: Context, route: Route, checked: Checked, batch: bool) -> None:
         print("report: " + os.path.join(checked.report, "index.html"))
 
 
-def result_of(ctx: Context, route: Route, options: Options, checked: Checked) -> results.Result:
+def result_of(ctx: Context, route: Route, options: Options, checked: Checked,
+              batch: bool) -> results.Result:
     """A checked program's result, its points from the course."""
     outcome = checked.outcome
     scores = scored(options.course.of(ctx.exercise.name), checked.verdict, outcome.facts)
     return results.result_of(
         checked.job.name, checked.job.inputs, ctx.exercise.name, checked.verdict, outcome.code,
         outcome.lines, outcome.facts, route.summary(outcome.lines) if outcome.lines else "",
-        scores, checked.seconds, checked.job.folder)
+        scores, checked.seconds, checked.job.folder if batch else "",
+        os.path.join(checked.report, "index.html") if checked.report else "")
 
 
 def unique_folders(jobs: Sequence[Job]) -> list[Job]:
@@ -299,7 +301,7 @@ def drive(ctx: Context, route: Route, jobs: Sequence[Job], options: Options) -> 
     if progress:
         progress.clear()
     checked = [c for c in done if c is not None]
-    made = [result_of(ctx, route, options, c) for c in checked]
+    made = [result_of(ctx, route, options, c, batch) for c in checked]
     if batch:
         print_table([Row(r.program, r.verdict, r.first_difference,
                          "%g/%g" % (r.points, r.max_points), r.seconds) for r in made])

@@ -59,13 +59,14 @@ class Result:
     max_points: float
     scores: Sequence[Scored]
     seconds: float
-    folder: str  # its report folder, within the batch's
+    folder: str  # its report folder, within the batch's ("" for one program)
+    report: str = ""  # its page, index.html in its report folder
     lines: Sequence[str] = field(default_factory=list)  # the verdict's lines
 
 
 def result_of(program: str, sources: Sequence[str], exercise: str, verdict: str, code: int,
               lines: Sequence[str], facts: Optional[Facts], first: str, scores: Sequence[Scored],
-              seconds: float, folder: str) -> Result:
+              seconds: float, folder: str, report: str = "") -> Result:
     """The result of one program's check from its verdict, its lines, the
     facts the check found (None when it did not run to its end) and its
     points; FIRST is the batch table's first difference."""
@@ -86,7 +87,7 @@ def result_of(program: str, sources: Sequence[str], exercise: str, verdict: str,
                    worst.thumbnail) if worst and worst.worst is not None else None,
         "" if code == 0 else first,
         list(facts.remarks) if facts else [l for l in lines if l.startswith("remark:")],
-        points, most, list(scores), round(seconds, 2), folder, list(lines))
+        points, most, list(scores), round(seconds, 2), folder, report, list(lines))
 
 
 def _record(r: Result) -> dict[str, object]:
