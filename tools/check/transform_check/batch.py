@@ -4,12 +4,7 @@ given as soon as those before it are done, a progress line for each that
 finishes, the table, and the results files a grade book reads.
 
 Side by side, each program is checked in a worker process of its own
-(judging frames is Python's work, which threads of one process would take
-in turn), on runs of its own that are handed the reference's start and
-fingerprints, run once here before the workers start. A program checked
-beside others so gets the verdict it gets alone: its runs are the same
-processes on the same scripts, and only the time they take changes. One
-at a time, the programs are checked here, in turn."""
+(workers.py); one at a time, here, in turn."""
 
 from __future__ import annotations
 
@@ -18,113 +13,18 @@ import concurrent.futures.process
 import dataclasses
 import multiprocessing
 import os
-import shutil
 import signal
 import sys
-import tempfile
 import threading
-import time
 from collections.abc import Sequence
 from dataclasses import dataclass
 from typing import Optional, TextIO
 
 from . import overview, results
 from .course import Course, scored
-from .driver import Context, Job, Outcome, Route
-from .exercises import Size
-from .failure import FAILED, Failure
-from .report import FAILS, Row, print_table, write_html
-from .run import REFERENCE, Fingerprints, Runs, gone
-
-Given = concurrent.futures.Future
-
-
-def _done(value: object) -> Given:
-    """A future that holds VALUE, or raises it when it is an exception."""
-    future: Given = concurrent.futures.Future()
-    if isinstance(value, BaseException):
-        future.set_exception(value)
-    else:
-        future.set_result(value)
-    return future
-
-
-@dataclass(frozen=True)
-class Reference:
-    """The reference's runs a batch shares with its workers: the trace of its
-    start and its fingerprints at each size, or the error each ended with."""
-
-    program: str
-    start: object  # list[str], or the Failure
-    prints: dict[tuple[Size, tuple[int, ...]], object]  # Fingerprints, or the Failure
-
-
-def reference_of(ctx: Context) -> Reference:
-    """The reference's runs, on the batch's own Runs, once they are done."""
-    exercise = ctx.exercise
-    ctx.runs.reference_ahead(ctx.reference, exercise, ctx.ticks or exercise.ticks)
-
-    def outcome(future: Given) -> object:
-        try:
-            return future.result()
-        except Exception as error:
-            return error
-    start = outcome(ctx.runs.probe_ahead(ctx.reference, exercise.sizes[0], "", REFERENCE))
-    periods = (exercise.timer_ms,)
-    prints = {(size, periods): outcome(ctx.runs.submit(ctx.runs.fingerprints, ctx.reference,
-                                                       size, list(periods)))
-              for size in exercise.sizes}
-    return Reference(ctx.reference, start, prints)
-
-
-class GivenReference(Runs):
-    """A worker's runs: the reference's start and fingerprints are the
-    batch's, the rest its own."""
-
-    def __init__(self, environ: dict[str, str], reference: Reference) -> None:
-        super().__init__(environ)
-        self._given = reference
-
-    def reference_ahead(self, reference: str, exercise: object, ticks: int) -> None:
-        pass
-
-    def probe_ahead(self, program: str, size: Size, folder: str, label: str) -> Given:
-        if program == self._given.program:
-            return _done(self._given.start)
-        return super().probe_ahead(program, size, folder, label)
-
-    def fingerprints_ahead(self, program: str, size: Size, points: Sequence[object],
-                           periods: Sequence[int], folder: str, label: str) -> None:
-        if program != self._given.program or (size, tuple(periods)) not in self._given.prints:
-            super().fingerprints_ahead(program, size, points, periods, folder,  # type: ignore
-                                       label)
-
-    def fingerprints(self, program: str, size: Size, periods: Sequence[int]) -> Fingerprints:
-        given = self._given.prints.get((size, tuple(periods)))
-        if program == self._given.program and given is not None:
-            return _done(given).result()
-        return super().fingerprints(program, size, periods)
-
-
-# A worker's own: the context and the reference's runs its initializer is
-# given once, so that each program sent to it is only its job.
-_worker: dict[str, object] = {}
-
-
-def start_worker(ctx: Context, reference: Reference) -> None:
-    """A worker's start: it keeps what every program's check needs, and ends
-    at Ctrl-C as the programs it runs do, without a traceback of its own
-    (the checker says it was interrupted)."""
-    signal.signal(signal.SIGINT, signal.SIG_DFL)
-    _worker.update(ctx=ctx, reference=reference)
-
-
-def check_in_worker(route: Route, job: Job, report: str) -> Checked:
-    """check_one in a worker process, on runs of its own."""
-    ctx, reference = _worker["ctx"], _worker["reference"]
-    assert isinstance(ctx, Context) and isinstance(reference, Reference)
-    with GivenReference(dict(ctx.environ), reference) as runs:
-        return check_one(dataclasses.replace(ctx, runs=runs), route, job, report)
+from .driver import Context, Job, Route
+from .report import Row, print_table
+from .workers import Checked, check_in_worker, check_one, reference_of, start_worker
 
 
 @dataclass(frozen=True)
@@ -136,41 +36,6 @@ class Options:
     json: Optional[str] = None  # --json FILE
     csv: Optional[str] = None  # --csv FILE
     gradescope: Optional[str] = None  # --gradescope FILE
-
-
-@dataclass(frozen=True)
-class Checked:
-    """One program's check, done: what is printed of it and its result."""
-
-    job: Job
-    outcome: Outcome
-    verdict: str
-    seconds: float
-    report: str  # its report folder
-    kept: str  # its work folder, when --keep keeps it
-
-
-def check_one(ctx: Context, route: Route, job: Job, report: str) -> Checked:
-    """One program checked into its report folder, however its check ends."""
-    work = tempfile.mkdtemp(prefix="transform-check-")
-    started = time.monotonic()
-    try:
-        outcome = route.check(ctx, job, report, work)
-    except Failure as failure:
-        outcome = Outcome(failure.code, str(failure).splitlines())
-    except OSError as error:
-        # Files the program's runs left that it removed or spoiled: its
-        # own doing, so it fails, and a batch goes on.
-        outcome = Outcome(FAILED, [str(gone("program", error))], word=FAILS)
-    finally:
-        route.done()
-        if not ctx.keep:
-            shutil.rmtree(work, ignore_errors=True)
-    seconds = time.monotonic() - started
-    verdict = outcome.word or route.verdict(ctx, outcome.code)
-    if report:
-        write_html(report, ctx.exercise.name, job.inputs, verdict, outcome.lines, outcome.shown)
-    return Checked(job, outcome, verdict, seconds, report, work if ctx.keep else "")
 
 
 class Progress:
