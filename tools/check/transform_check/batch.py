@@ -40,24 +40,31 @@ class Options:
 
 class Progress:
     """A line for each program that finishes, on standard error: on a
-    terminal one counter rewritten in place, in a log a line each."""
+    terminal one counter, rewritten in place and kept below the verdicts
+    printed, in a log a line each."""
 
     def __init__(self, total: int, stream: TextIO = sys.stderr) -> None:
         self.total, self.done, self.stream = total, 0, stream
         self.tty = stream.isatty()
+        self.line = ""
 
     def finished(self, checked: Checked) -> None:
         self.done += 1
-        line = "[%d/%d] %s: %s (%.1f s)" % (self.done, self.total, checked.job.name,
-                                            checked.verdict, checked.seconds)
+        self.line = "[%d/%d] %s: %s (%.1f s)" % (self.done, self.total, checked.job.name,
+                                                 checked.verdict, checked.seconds)
         if self.tty:
-            print("\r\033[K" + line, end="", file=self.stream, flush=True)
+            self.show()
         else:
-            print("transform-check: " + line, file=self.stream, flush=True)
+            print("transform-check: " + self.line, file=self.stream, flush=True)
+
+    def show(self) -> None:
+        """The counter again, on a terminal, while programs are left."""
+        if self.tty and self.line and self.done < self.total:
+            print("\r\033[K" + self.line, end="", file=self.stream, flush=True)
 
     def clear(self) -> None:
         """Clears the counter before other lines are printed on the terminal."""
-        if self.tty and self.done:
+        if self.tty and self.line:
             print("\r\033[K", end="", file=self.stream, flush=True)
 
 
@@ -143,6 +150,8 @@ def drive(ctx: Context, route: Route, jobs: Sequence[Job], options: Options) -> 
                 printed(ctx, route, done[shown], batch)  # type: ignore[arg-type]
                 shown += 1
             sys.stdout.flush()
+            if progress:
+                progress.show()
     except (KeyboardInterrupt, concurrent.futures.process.BrokenProcessPool):
         # A Ctrl-C ends the workers and the programs they run as it reaches
         # this process: the pool may be found broken a moment before.
