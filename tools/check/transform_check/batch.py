@@ -4,7 +4,8 @@ given as soon as those before it are done, a progress line for each that
 finishes, the table, and the results files a grade book reads.
 
 Side by side, each program is checked in a worker process of its own
-(workers.py); one at a time, here, in turn."""
+(workers.py); one at a time, here, in turn; either way on runs of its own,
+handed the reference's."""
 
 from __future__ import annotations
 
@@ -24,7 +25,8 @@ from . import overview, results
 from .course import Course, scored
 from .driver import Context, Job, Route
 from .report import Row, print_table
-from .workers import Checked, check_in_worker, check_one, reference_of, start_worker
+from .workers import (Checked, check_given, check_in_worker, check_one, reference_of,
+                      start_worker)
 
 
 @dataclass(frozen=True)
@@ -119,8 +121,9 @@ def drive(ctx: Context, route: Route, jobs: Sequence[Job], options: Options) -> 
     done: list[Optional[Checked]] = [None] * len(jobs)
     shown = 0
     pool: concurrent.futures.Executor
+    shared = batch and getattr(route, "parallel", False)
+    reference = reference_of(ctx) if shared else None
     if at_once > 1:
-        reference = reference_of(ctx)
         # A worker starts afresh (spawn): it shares nothing of this
         # process's threads and pools but what it is given.
         pool = concurrent.futures.ProcessPoolExecutor(
@@ -128,7 +131,13 @@ def drive(ctx: Context, route: Route, jobs: Sequence[Job], options: Options) -> 
             initargs=(dataclasses.replace(ctx, runs=None), reference))
         submit = lambda job, report: pool.submit(  # noqa: E731
             check_in_worker, route, job, report)
+    elif reference:
+        pool = concurrent.futures.ThreadPoolExecutor(1)
+        submit = lambda job, report: pool.submit(  # noqa: E731
+            check_given, ctx, reference, route, job, report)
     else:
+        # One program, or .exe files: the reference's runs go on while the
+        # first program's sources build.
         pool = concurrent.futures.ThreadPoolExecutor(1)
         submit = lambda job, report: pool.submit(check_one, ctx, route, job, report)  # noqa
     interrupted = threading.Event()

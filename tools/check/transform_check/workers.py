@@ -1,11 +1,12 @@
 """One program of a class checked, here or in a worker process of its own.
 
-A worker is a Python process of its own because judging frames is Python's
-work, which threads of one process would take in turn. It checks on runs
-of its own that are handed the reference's start and fingerprints, run
-once by the batch before the workers start; so a program checked beside
-others gets the verdict it gets alone: its runs are the same processes on
-the same scripts, and only the time they take changes."""
+Each program of a class is checked on runs of its own that are handed the
+reference's start and fingerprints, run once by the batch before the
+first program; so a program checked beside others gets the verdict it
+gets in turn, on the same code: its runs are the same processes on the
+same scripts, and only the time they take changes. Side by side, each is
+checked in a worker, a Python process of its own, because judging frames
+is Python's work, which threads of one process would take in turn."""
 
 from __future__ import annotations
 
@@ -108,9 +109,16 @@ def start_worker(ctx: Context, reference: Reference) -> None:
 
 
 def check_in_worker(route: Route, job: Job, report: str) -> Checked:
-    """check_one in a worker process, on runs of its own."""
+    """check_given in a worker process."""
     ctx, reference = _worker["ctx"], _worker["reference"]
     assert isinstance(ctx, Context) and isinstance(reference, Reference)
+    return check_given(ctx, reference, route, job, report)
+
+
+def check_given(ctx: Context, reference: Reference, route: Route, job: Job,
+                report: str) -> Checked:
+    """check_one on runs of the program's own, handed the reference's: what
+    they keep (the traces of its start among them) goes with them."""
     with GivenReference(dict(ctx.environ), reference) as runs:
         return check_one(dataclasses.replace(ctx, runs=runs), route, job, report)
 
