@@ -2,7 +2,10 @@
 # icons: `cpack -G DEB` in a build folder that is built gives
 # transform-exercises_VERSION_ARCH.deb. Its dependencies are what
 # dpkg-shlibdeps finds the programs linked against (so packaging needs
-# dpkg-dev and file). The programs go to /usr/bin, stripped.
+# dpkg-dev and file), and what transform-check runs on and runs: Python
+# 3.11 (tomllib) with numpy, a C and a C++ compiler and pkg-config for the
+# students' sources, and bubblewrap for the sandbox they run in. The
+# programs go to /usr/bin, stripped.
 set(CPACK_PACKAGE_NAME transform-exercises)
 set(CPACK_PACKAGE_VENDOR "Transformation exercises")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
@@ -48,6 +51,8 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION education)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "python3 (>= 3.11), python3-numpy, gcc | c-compiler, g++ | c++-compiler, pkgconf | pkg-config, bubblewrap")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 
 # The source release: `cpack --config build/release/CPackSourceConfig.cmake`

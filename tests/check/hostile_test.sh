@@ -196,9 +196,15 @@ core)
   [[ -n $kept ]] && rm -rf "$kept"
   ;;
 kill-*)
-  signal=${case#kill-}
+  signal=${case##*-}
+  sources=("$(student SPIN)")
+  if [[ $case == kill-jobs-* ]]; then
+    # A class side by side: each program is checked in a worker of its own.
+    cp -r "$scratch/SPIN" "$scratch/SPIN2"
+    sources=(--jobs 2 "${sources[0]}" "$scratch/SPIN2/main.c")
+  fi
   (cd "$scratch/run" && exec "$python" -B -m transform_check --timeout 120 gridspin \
-    "$(student SPIN)" >"$scratch/out" 2>&1) &
+    "${sources[@]}" >"$scratch/out" 2>&1) &
   checker=$!
   # Until the program runs; the checker is ended long before its limit.
   for _ in $(seq 600); do

@@ -46,8 +46,9 @@ gone)
   status=$?
   echo "$output"
   [[ $status == 1 ]] || fail "exit code $status, expected 1"
-  has "$output" "gridspin_gone    fails       the student's program's files went missing"
-  has "$output" "gridspin_chains  exact"
+  grep -Eq "^gridspin_gone +fails +1/10 +[0-9.]+ +the student's program's files went missing" \
+    <<<"$output" || fail "the table lacks gridspin_gone's row"
+  grep -Eq "^gridspin_chains +exact +10/10 " <<<"$output" || fail "the table lacks gridspin_chains's row"
   [[ $output != *Traceback* ]] || fail "a traceback"
   ;;
 together)

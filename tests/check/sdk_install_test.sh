@@ -32,3 +32,10 @@ checked=$(cd "$scratch" && env -u TRANSFORM_CHECK_PROGRAMS -u PKG_CONFIG_PATH -u
 echo "$checked"
 [[ $checked == *"784x561: exact over all 23 frames"* && -s $scratch/check-report/index.html ]] ||
   { echo "the installed checker did not find the program exact"; exit 1; }
+# A class of two side by side: the workers start from the one file too.
+checked=$(cd "$scratch" && env -u TRANSFORM_CHECK_PROGRAMS -u PKG_CONFIG_PATH -u PYTHONPATH \
+  "$scratch/prefix/bin/transform-check" --ticks 20 --jobs 2 --report class gridspin \
+  "$2/tests/check/students/gridspin_chains/main.c" "$2/tests/check/students/gridspin_getdc/main.c")
+echo "$checked"
+grep -Eq "^gridspin_getdc +exact +10/10 " <<<"$checked" && [[ -s $scratch/class/index.html ]] ||
+  { echo "the installed checker did not check the class side by side"; exit 1; }

@@ -169,15 +169,20 @@ TEST(DocumentedCommands, EveryRowIsACommandADocumentShows) {
     }
 }
 
-// A scratch folder laid out as a checkout: ./run and what it sources and
-// reads, the presets, and build/release standing for the build under test.
+// A scratch folder laid out as a checkout: ./run and ./check and what they
+// source and read, the presets, the sample submission, and build/release
+// standing for the build under test.
 fs::path scratchCheckout(const std::string& name) {
     const fs::path dir = scratchDir("docs-" + name);
     const fs::path source = SOURCE_DIR;
     fs::create_directories(dir / "tools");
     fs::create_directories(dir / "programs");
     fs::create_directories(dir / "build");
+    fs::create_directories(dir / "docs");
     fs::copy_file(source / "run", dir / "run");
+    fs::copy_file(source / "check", dir / "check");
+    fs::create_directory_symlink(source / "tools/check", dir / "tools/check");
+    fs::create_directory_symlink(source / "docs/examples", dir / "docs/examples");
     fs::copy_file(source / "CMakePresets.json", dir / "CMakePresets.json");
     fs::copy_file(source / "tools/setup.sh", dir / "tools/setup.sh");
     fs::copy_file(source / "tools/debian-packages.txt", dir / "tools/debian-packages.txt");

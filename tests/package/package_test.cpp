@@ -131,10 +131,12 @@ TEST_F(Installing, CmakeInstallPutsProgramsEntriesAndIconsInThePrefix) {
         if (entry.is_regular_file()) ++files;
     // The programs, their entries, icons and manual pages, the copyright
     // file, and the SDK for students' programs: two headers, three
-    // libraries, the pkg-config and CMake package files and the checker.
+    // libraries, the pkg-config and CMake package files and the checker
+    // with its manual page.
     const int programs = static_cast<int>(kEntries.size());
     const int iconSizes = static_cast<int>(std::size(kIconSizes));
-    EXPECT_EQ(files, programs + programs + programs * iconSizes + programs + 1 + 2 + 3 + 2 + 1);
+    EXPECT_EQ(files,
+              programs + programs + programs * iconSizes + programs + 1 + 2 + 3 + 2 + 1 + 1);
 }
 
 // Each manual page renders without a warning and names every setting and
@@ -178,6 +180,39 @@ TEST_F(Installing, TheManualPagesAndTheCopyrightFileComeWithThePrograms) {
         for (const char* step : steps) EXPECT_NE(text.output.find(step), std::string::npos) << step;
         EXPECT_NE(text.output.find("EXIT STATUS"), std::string::npos);
     }
+    // The checker's page: every option its --help lists, each criterion a
+    // course's file may name, and the exercises.
+    const fs::path checkerPage = prefix / "share" / "man" / "man1" / "transform-check.1";
+    const Command checkerWarnings = runCommand(
+        {"sh", "-c", "MANWIDTH=80 man --warnings -l '" + checkerPage.string() + "' >/dev/null"});
+    EXPECT_EQ(checkerWarnings.exitCode, 0) << checkerWarnings.output;
+    EXPECT_EQ(checkerWarnings.output, "");
+    const std::string checkerText =
+        runCommand({"env", "MANWIDTH=200", "man", "-l", checkerPage.string()}).output;
+    EXPECT_NE(checkerText.find("transform-check - check students' programs"), std::string::npos)
+        << checkerText;
+    const Command help = runCommand({(prefix / "bin" / "transform-check").string(), "--help"});
+    ASSERT_EQ(help.exitCode, 0) << help.output;
+    std::set<std::string> options;
+    for (std::size_t at = help.output.find("--"); at != std::string::npos;
+         at = help.output.find("--", at + 2)) {
+        std::size_t end = at + 2;
+        while (end < help.output.size() &&
+               (std::isalnum(static_cast<unsigned char>(help.output[end])) ||
+                help.output[end] == '-'))
+            ++end;
+        if (end > at + 2) options.insert(help.output.substr(at, end - at));
+    }
+    EXPECT_GE(options.size(), 10u) << help.output;
+    for (const std::string& option : options)
+        EXPECT_NE(checkerText.find(option), std::string::npos) << option << " is not on the page";
+    for (const char* criterion : {"builds", "runs", "equivalent", "exact", "timer", "centred",
+                                  "no_gdi_left", "waits", "paints_in_wm_paint"})
+        EXPECT_NE(checkerText.find(criterion), std::string::npos) << criterion;
+    for (const auto& entryText : kEntries)
+        EXPECT_NE(checkerText.find(entryText.first + "(1)"), std::string::npos) << entryText.first;
+    EXPECT_NE(checkerText.find("EXIT STATUS"), std::string::npos);
+
     const std::string copyright = testing_support::fileContents(
         prefix / "share" / "doc" / "transform-exercises" / "copyright");
     EXPECT_TRUE(copyright.starts_with(
@@ -272,12 +307,20 @@ TEST_F(Installing, TheDebianPackageHoldsThemAndDependsOnTheirLibraries) {
     for (const char* library :
          {"libc6 (", "libgif7 (", "libpng16-16 (", "libsdl2-2.0-0 (", "libstdc++6 (", "libx11-6"})
         EXPECT_NE(depends.output.find(library), std::string::npos) << depends.output;
+    // And what transform-check runs on and runs: Python with tomllib and
+    // numpy, the compilers and pkg-config for the students' sources, and
+    // bubblewrap for their sandbox.
+    for (const char* package :
+         {"python3 (>= 3.11)", "python3-numpy", "gcc | c-compiler", "g++ | c++-compiler",
+          "pkgconf | pkg-config", "bubblewrap"})
+        EXPECT_NE(depends.output.find(package), std::string::npos) << depends.output;
 
     const Command listing = runCommand({"dpkg-deb", "--contents", deb});
     ASSERT_EQ(listing.exitCode, 0) << listing.output;
     for (const char* path :
          {" ./usr/bin/gridspin\n", " ./usr/bin/cloverspin\n",
           " ./usr/share/applications/wavetilt.desktop\n", " ./usr/share/man/man1/meshtilt.1\n",
+          " ./usr/share/man/man1/transform-check.1\n", " ./usr/bin/transform-check\n",
           " ./usr/share/doc/transform-exercises/copyright\n",
           " ./usr/share/icons/hicolor/48x48/apps/meshtilt.png\n"})
         EXPECT_NE(listing.output.find(path), std::string::npos) << path << listing.output;

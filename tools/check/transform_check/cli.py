@@ -43,7 +43,9 @@ from collections.abc import Iterable, Sequence
 from typing import Optional
 
 from . import exercises
-from .driver import Context, Job, drive
+from .batch import Options, drive
+from .course import CourseError, load
+from .driver import Context, Job
 from .exe import ExeRoute
 from .report import NotAReportFolder, claim_report
 from .run import Runs
@@ -67,6 +69,37 @@ def ticks_given(text: Optional[str]) -> Optional[int]:
             and 1 <= int(digits) <= MOST_TICKS):
         raise ValueError("--ticks %r: give a whole number from 1 to %d" % (text[:40], MOST_TICKS))
     return int(digits)
+
+
+# The most programs a batch checks at once.
+MOST_JOBS = 256
+
+
+def jobs_given(text: Optional[str]) -> int:
+    """--jobs as a count, the machine's processors when not given; ValueError
+    with the line that says why when it is not a whole number from 1 to
+    MOST_JOBS."""
+    if text is None:
+        return len(os.sched_getaffinity(0))
+    digits = text.strip()
+    if not (digits.isascii() and digits.isdigit() and len(digits) <= 4
+            and 1 <= int(digits) <= MOST_JOBS):
+        raise ValueError("--jobs %r: give a whole number from 1 to %d" % (text[:40], MOST_JOBS))
+    return int(digits)
+
+
+def output_given(option: str, path: Optional[str]) -> None:
+    """ValueError with the line that says why a results file cannot be
+    written where PATH says, before any program is checked."""
+    if path is None:
+        return
+    folder = os.path.dirname(os.path.abspath(path))
+    if os.path.isdir(path):
+        raise ValueError("%s %s: a folder; give a file" % (option, path))
+    if not os.path.isdir(folder):
+        raise ValueError("%s %s: no folder %s" % (option, path, folder))
+    if not os.access(folder, os.W_OK):
+        raise ValueError("%s %s: the folder cannot be written" % (option, path))
 
 
 def checker_home() -> str:
@@ -110,6 +143,14 @@ def parser(names: Iterable[str]) -> argparse.ArgumentParser:
                    help="run the student's compiler and program unconfined, as you, with "
                    "your files and network (the limits still hold); for a machine without "
                    "bubblewrap or user namespaces")
+    p.add_argument("--jobs", "-j", help="programs checked at once, 1 to %d (default: the "
+                   "processors this process may use; a batch of .exe files, 1)" % MOST_JOBS)
+    p.add_argument("--course", metavar="FILE", help="the course's points: a TOML file, "
+                   "[points] and [points.EXERCISE] (default: 10 points, docs/checker.md)")
+    p.add_argument("--json", metavar="FILE", help="write a record a program to FILE")
+    p.add_argument("--csv", metavar="FILE", help="write a row a program to FILE")
+    p.add_argument("--gradescope", metavar="FILE",
+                   help="write the results to FILE as Gradescope's results.json")
     p.epilog = ("The student's compiler and program run in a sandbox (bubblewrap): the "
                 "system read-only, an empty home and /tmp, the work folder the only writable "
                 "place, no network, every process they start ended with the run; each process "
@@ -136,9 +177,18 @@ def main(argv: Sequence[str]) -> int:
     args = parser(table).parse_args(argv)
     try:
         ticks = ticks_given(args.ticks)
+        jobs = jobs_given(args.jobs)
+        for option in ("json", "csv", "gradescope"):
+            output_given("--" + option, getattr(args, option))
     except ValueError as error:
         print("transform-check: %s" % error, file=sys.stderr)
         return 2
+    try:
+        course = load(args.course, table)
+    except CourseError as error:
+        print("transform-check: --course %s: %s" % (args.course, error), file=sys.stderr)
+        return 2
+    options = Options(jobs, course, args.json, args.csv, args.gradescope)
     environ = dict(os.environ)
     home = checker_home()
     programs = environ.get("TRANSFORM_CHECK_PROGRAMS") or home
@@ -174,9 +224,9 @@ def main(argv: Sequence[str]) -> int:
                       args.keep, home, environ, runs)
         if windows:
             route = ExeRoute(TerminalProgress(sys.stdout.isatty()))
-            return guarded(lambda: drive(ctx, route, exe_jobs(args.sources)))
+            return guarded(lambda: drive(ctx, route, exe_jobs(args.sources), options))
         return sandbox.guarded(launcher, lambda: drive(ctx, SourcesRoute(),
-                                                       grouped(args.sources)))
+                                                       grouped(args.sources), options))
 
 
 def run() -> None:

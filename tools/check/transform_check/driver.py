@@ -1,20 +1,17 @@
-"""The one driver for sources and .exe files: each program in turn, its
-report folder, its verdict printed, and a table at the end of a batch."""
+"""What the checks of sources and of .exe files share: the context of a
+check, one program of a batch, its outcome, and the route a kind of
+program is checked by (batch.py drives them)."""
 
 from __future__ import annotations
 
-import os
-import shutil
-import tempfile
-import time
 from collections.abc import Mapping, Sequence
 from dataclasses import dataclass, field
 from typing import NamedTuple, Optional, Protocol
 
 from .exercises import Exercise
-from .failure import FAILED, Failure
-from .report import FAILS, Row, Shown, print_table, write_html
-from .run import Runs, gone
+from .figures import Facts
+from .report import Shown
+from .run import Runs
 
 
 @dataclass(frozen=True)
@@ -47,6 +44,7 @@ class Outcome(NamedTuple):
     lines: list[str]
     shown: Sequence[Shown] = ()
     word: Optional[str] = None  # the verdict's word, when the exit code does not say it
+    facts: Optional[Facts] = None  # the figures of a check of sources that ran to its end
 
 
 class Route(Protocol):
@@ -71,48 +69,3 @@ class Route(Protocol):
 
     def done(self) -> None:
         """Called after each program, however its check ended."""
-
-
-def drive(ctx: Context, route: Route, jobs: Sequence[Job]) -> int:
-    """Checks each program in turn and prints its verdict; the worst exit code."""
-    batch = len(jobs) > 1
-    rows, worst = [], 0
-    for job in jobs:
-        # The report folder is the check's, emptied (cli); a batch's second
-        # program of a folder's name replaces the first's.
-        report = os.path.join(ctx.report, job.folder) if batch else ctx.report
-        if batch and os.path.isdir(report):
-            shutil.rmtree(report)
-        work = tempfile.mkdtemp(prefix="transform-check-")
-        started = time.monotonic()
-        try:
-            outcome = route.check(ctx, job, report, work)
-        except Failure as failure:
-            outcome = Outcome(failure.code, str(failure).splitlines())
-        except OSError as error:
-            # Files the program's runs left that it removed or spoiled: its
-            # own doing, so it fails, and a batch goes on.
-            failure = gone("program", error)
-            outcome = Outcome(failure.code, [str(failure)],
-                              word=FAILS if failure.code == FAILED else None)
-        finally:
-            route.done()
-            if ctx.keep:
-                print("%s kept in %s" % (route.kept, work))
-            else:
-                shutil.rmtree(work, ignore_errors=True)
-        elapsed = time.monotonic() - started
-        verdict = outcome.word or route.verdict(ctx, outcome.code)
-        if report:
-            write_html(report, ctx.exercise.name, job.inputs, verdict, outcome.lines,
-                       outcome.shown)
-        print(route.heading(job, verdict, elapsed, batch))
-        for line in outcome.lines:
-            print(route.indent(batch) + line)
-        if outcome.code:
-            print("report: " + os.path.join(report, "index.html"))
-        rows.append(Row(job.name, verdict, route.summary(outcome.lines)))
-        worst = max(worst, outcome.code)
-    if batch:
-        print_table(rows)
-    return worst

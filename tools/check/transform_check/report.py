@@ -205,6 +205,8 @@ class Row(NamedTuple):
     name: str
     verdict: str
     first: str  # the first difference, or why it fails
+    points: str = ""  # "7/10"
+    seconds: float = 0.0  # how long its check took
 
 
 def frame_name(exercise: Exercise, index: int) -> str:
@@ -244,10 +246,14 @@ def write_html(report: str, exercise: str, inputs: Sequence[str], verdict: str,
 
 
 def print_table(rows: Sequence[Row]) -> None:
-    """A batch's table: a row a program, its verdict and its first difference."""
+    """A batch's table: a row a program, its verdict, points, the seconds
+    its check took and its first difference."""
     width = max(len(r.name) for r in rows)
+    points = max([len("points")] + [len(r.points) for r in rows])
     print()
-    print("%-*s  %-10s  %s" % (width, "program", "verdict", "first difference"))
-    for name, verdict, first in rows:
-        print("%-*s  %-10s  %s" % (width, name, verdict,
-                                   "" if verdict in (EQUAL, EXACT, EQUIVALENT) else first))
+    print("%-*s  %-10s  %*s  %7s  %s" % (width, "program", "verdict", points, "points",
+                                          "seconds", "first difference"))
+    for name, verdict, first, score, seconds in rows:
+        print("%-*s  %-10s  %*s  %7.1f  %s" % (
+            width, name, verdict, points, score, seconds,
+            "" if verdict in (EQUAL, EXACT, EQUIVALENT) else first))

@@ -163,9 +163,10 @@ class Runs:
     closed at its end, which waits for the runs and removes the folder."""
 
     def __init__(self, environ: Mapping[str, str], workers: int = WORKERS,
-                 launcher: Optional[Launcher] = None) -> None:
+                 launcher: Optional[Launcher] = None, closes_launcher: bool = True) -> None:
         self.environ = {k: v for k, v in environ.items() if not k.startswith("PLATFORM_")}
         self.launcher = launcher or Launcher()
+        self._closes_launcher = closes_launcher
         home = self.launcher.home or environ.get("HOME") or "/"
         self.student_environ = dict(STUDENT_ENVIRONMENT, HOME=home)
         self._digests: dict[str, bytes] = {}
@@ -181,7 +182,8 @@ class Runs:
 
     def __exit__(self, *exc: object) -> None:
         self._pool.shutdown(wait=True)
-        self.launcher.close()
+        if self._closes_launcher:
+            self.launcher.close()
         if self._reference_folder:
             shutil.rmtree(self._reference_folder, ignore_errors=True)
 

@@ -202,6 +202,12 @@ class Launcher:
         self._lock = threading.Lock()
         self.stopping = False
 
+    def __reduce__(self) -> tuple[object, ...]:
+        # A batch's worker process gets the same settings, with processes of
+        # its own to end.
+        return (Launcher, (self.limits, self.confined, self.hidden, self.home),
+                {"bwrap": self.bwrap})
+
     # The command lines.
 
     def _rlimits(self, limits: Limits, uid: int) -> list[str]:
@@ -214,9 +220,13 @@ class Launcher:
     def _bwrap(self, cwd: str, writable: Sequence[str],
                readable: Sequence[Bound]) -> list[str]:
         # No namespaces of its own inside: the kernel's least-used paths stay
-        # out of a student's reach.
+        # out of a student's reach. bwrap keeps the session and process group
+        # it is started in (a new one, with no terminal: run), so that one
+        # kill of the group ends its two processes at once; a kill that
+        # found the inner one not yet tied to the outer's life would leave
+        # the sandbox running.
         argv = [self.bwrap, "--unshare-all", "--unshare-user", "--disable-userns",
-                "--die-with-parent", "--new-session", "--cap-drop", "ALL"]
+                "--die-with-parent", "--cap-drop", "ALL"]
         for path in SYSTEM:
             if os.path.islink(path):
                 argv += ["--symlink", os.readlink(path), path]
@@ -254,10 +264,12 @@ class Launcher:
         if nobody:
             head += ["setpriv", "--reuid=%d" % NOBODY, "--regid=%d" % NOBODY, "--clear-groups",
                      "--"]
+        # Killed with the thread that starts it, from before bwrap runs (a
+        # change of user clears it, hence after that): bwrap's own
+        # --die-with-parent comes too late for a checker killed as it starts.
+        head += ["setpriv", "--pdeathsig", "KILL", "--"]
         if self.confined:
             head += self._bwrap(cwd, writable, readable)
-        else:
-            head += ["setpriv", "--pdeathsig", "KILL", "--"]
         return head + list(argv)
 
     def _reachable(self, path: str) -> str:

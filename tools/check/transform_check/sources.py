@@ -10,9 +10,11 @@ import re
 from collections.abc import Sequence
 from typing import NamedTuple, Optional
 
+from . import overview
 from .build import build
 from .driver import Context, Job, Outcome
 from .exercises import Exercise, Size
+from .figures import Facts, SizeFigures
 from .moments import Moment, moment_name, moments, timer_periods
 from .remarks import remarks
 from .report import EQUIVALENT, EXACT, FAILS, NOT_JUDGED, Shown, colour_name, verdict_word, write_pictures
@@ -123,6 +125,7 @@ class SizeCheck(NamedTuple):
     word: str  # EXACT, EQUIVALENT or "differs"
     lines: list[str]
     shown: Optional[Shown]
+    figures: SizeFigures
 
 
 def tools_line(who: str, made: Sequence[Tool]) -> str:
@@ -157,12 +160,15 @@ def check_size(job: SizeJob, sprints: Fingerprints, rprints: Fingerprints) -> Si
     tag = "%dx%d" % job.size
     sframes, rframes = sprints.lines, rprints.lines
     total = len(rframes)
+    resized = next((i for i, p in enumerate(job.points) if p.step.startswith("resize")), total)
     differing = [i for i, (s, r) in enumerate(zip(sframes, rframes)) if s != r]
     if not differing and len(sframes) == total:
-        return SizeCheck(EXACT, ["%s: exact over all %d frames" % (tag, total)], None)
+        return SizeCheck(EXACT, ["%s: exact over all %d frames" % (tag, total)], None,
+                         SizeFigures(tag, total, 0, 0, 0))
     if not differing:
         return SizeCheck("differs", ["%s: the student's program gave %d frames, the reference %d"
-                                     % (tag, len(sframes), total)], None)
+                                     % (tag, len(sframes), total)], None,
+                         SizeFigures(tag, total, total, total, total - resized))
     folder = os.path.join(job.work, tag)
     runs = job.runs
     traced = differing[0]
@@ -183,16 +189,27 @@ def check_size(job: SizeJob, sprints: Fingerprints, rprints: Fingerprints) -> Si
     beyond = [i for i in differing if not judged[i].equivalent]
     worst = max(differing, key=lambda i: judged[i].count)
     first = beyond[0] if beyond else differing[0]
+    captured = traced  # the one frame the judging runs kept as pictures
     if beyond and first != traced:
         (spaths, scalls), (rpaths, rcalls) = both([first], first, "first")
+        captured = first
     what = moment_name(job.points[first], first)
     j = judged[first]
-    counts = "at most %d pixels in a frame (%s)" % (judged[worst].count,
-                                                     moment_name(job.points[worst], worst))
+    worst_name = moment_name(job.points[worst], worst)
+    counts = "at most %d pixels in a frame (%s)" % (judged[worst].count, worst_name)
+    thumbnail = ""
+    if job.report:
+        wpaths, wrpaths = spaths, rpaths
+        if worst != captured:
+            (wpaths, _), (wrpaths, _) = both([worst], worst, "worst")
+        thumbnail = overview.write_thumbnail(job.report, tag, wpaths[worst], wrpaths[worst])
+    figures = SizeFigures(tag, total, len(differing), len(beyond),
+                          sum(1 for i in beyond if i >= resized), worst, worst_name,
+                          judged[worst].count, thumbnail)
     if not beyond:
         lines = ["%s: equivalent: %d of %d frames differ, each within the tolerance; %s"
                  % (tag, len(differing), total, counts)]
-        return SizeCheck(EQUIVALENT, lines, None)
+        return SizeCheck(EQUIVALENT, lines, None, figures)
     lines = ["%s: differs: %d of %d frames beyond the tolerance (%d differ); the first: %s, "
              "%d pixels differ; %s" % (tag, len(beyond), total, len(differing), what, j.count,
                                        counts)]
@@ -213,7 +230,7 @@ def check_size(job: SizeJob, sprints: Fingerprints, rprints: Fingerprints) -> Si
     shown = None
     if job.report:
         shown = write_pictures(job.report, tag, what, spaths[first], rpaths[first], j)
-    return SizeCheck("differs", lines, shown)
+    return SizeCheck("differs", lines, shown, figures)
 
 
 def why(j: object, student_tools: Sequence[Tool], reference_tools: Sequence[Tool]) -> list[str]:
@@ -246,6 +263,7 @@ class SourcesRoute:
     """The driver's route for students' sources, one program a folder."""
 
     kept = "frames and traces"
+    parallel = True  # programs of a batch may be checked side by side
 
     def check(self, ctx: Context, job: Job, report: str, work: str) -> Outcome:
         """Builds the sources and compares their program at each size."""
@@ -282,7 +300,7 @@ class SourcesRoute:
         reference_lines = reference_start.result()
         reference_periods = timer_periods(reference_lines) or assumed
         student_tools, reference_tools = tools(start_lines), tools(reference_lines)
-        lines, shown, words = [], [], []
+        lines, shown, words, figures = [], [], [], []
         timers = None if not periods else period_line(periods, reference_periods)
         seconds = reference_seconds = 0.0
         gdi_left = reference_gdi_left = 0
@@ -307,6 +325,7 @@ class SourcesRoute:
             checks = [future.result() for future in futures]
         for checked in checks:
             words.append(checked.word)
+            figures.append(checked.figures)
             lines += checked.lines
             if checked.shown:
                 shown.append(checked.shown)
@@ -321,9 +340,11 @@ class SourcesRoute:
                 text += f.read()
         if re.search(r"\bEllipse\s*\(", text):
             lines.append(ELLIPSE_NOTE)
-        lines += remarks(start_lines, gdi_left, reference_gdi_left, seconds, reference_seconds)
+        remarked = remarks(start_lines, gdi_left, reference_gdi_left, seconds, reference_seconds)
+        lines += remarked
         word = verdict_word(words)
-        return Outcome(0 if word in (EXACT, EQUIVALENT) else 1, lines, shown, word)
+        facts = Facts(figures, timer_periods(start_lines), reference_periods, remarked)
+        return Outcome(0 if word in (EXACT, EQUIVALENT) else 1, lines, shown, word, facts)
 
     def verdict(self, ctx: Context, code: int) -> str:
         return {0: EXACT, 1: FAILS, 2: NOT_JUDGED}[code]
