@@ -10,24 +10,14 @@
 #include <chrono>
 #include <thread>
 
+#include "sdl2/x11/x11_window_of.h"
+
 namespace platform::sdl2 {
 namespace {
 
 using namespace std::chrono_literals;
 
 constexpr std::chrono::milliseconds kFrameAnswerLimit = 500ms;
-
-struct X11Window {
-    Display* display;
-    ::Window window;
-};
-
-std::optional<X11Window> x11Of(SDL_Window* window) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return std::nullopt;
-    return X11Window{info.info.x11.display, info.info.x11.window};
-}
 
 std::optional<FrameExtents> extentsOf(const X11Window& x11) {
     Atom type = None;

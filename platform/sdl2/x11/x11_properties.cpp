@@ -9,20 +9,10 @@
 #include <cstdlib>
 #include <optional>
 
+#include "sdl2/x11/x11_window_of.h"
+
 namespace platform::sdl2 {
 namespace {
-
-struct X11Window {
-    Display* display;
-    ::Window window;
-};
-
-std::optional<X11Window> x11Of(SDL_Window* window) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return std::nullopt;
-    return X11Window{info.info.x11.display, info.info.x11.window};
-}
 
 // The text in Latin-1, or nothing when a character has no Latin-1 form
 // (or the UTF-8 is broken). ICCCM's STRING allows, of the control
