@@ -135,8 +135,7 @@ TEST_F(Installing, CmakeInstallPutsProgramsEntriesAndIconsInThePrefix) {
     // with its manual page.
     const int programs = static_cast<int>(kEntries.size());
     const int iconSizes = static_cast<int>(std::size(kIconSizes));
-    EXPECT_EQ(files,
-              programs + programs + programs * iconSizes + programs + 1 + 2 + 3 + 2 + 1 + 1);
+    EXPECT_EQ(files, programs + programs + programs * iconSizes + programs + 1 + 2 + 3 + 2 + 1 + 1);
 }
 
 // Each manual page renders without a warning and names every setting and
@@ -197,9 +196,9 @@ TEST_F(Installing, TheManualPagesAndTheCopyrightFileComeWithThePrograms) {
     for (std::size_t at = help.output.find("--"); at != std::string::npos;
          at = help.output.find("--", at + 2)) {
         std::size_t end = at + 2;
-        while (end < help.output.size() &&
-               (std::isalnum(static_cast<unsigned char>(help.output[end])) ||
-                help.output[end] == '-'))
+        while (
+            end < help.output.size() &&
+            (std::isalnum(static_cast<unsigned char>(help.output[end])) || help.output[end] == '-'))
             ++end;
         if (end > at + 2) options.insert(help.output.substr(at, end - at));
     }
@@ -310,9 +309,8 @@ TEST_F(Installing, TheDebianPackageHoldsThemAndDependsOnTheirLibraries) {
     // And what transform-check runs on and runs: Python with tomllib and
     // numpy, the compilers and pkg-config for the students' sources, and
     // bubblewrap for their sandbox.
-    for (const char* package :
-         {"python3 (>= 3.11)", "python3-numpy", "gcc | c-compiler", "g++ | c++-compiler",
-          "pkgconf | pkg-config", "bubblewrap"})
+    for (const char* package : {"python3 (>= 3.11)", "python3-numpy", "gcc | c-compiler",
+                                "g++ | c++-compiler", "pkgconf | pkg-config", "bubblewrap"})
         EXPECT_NE(depends.output.find(package), std::string::npos) << depends.output;
 
     const Command listing = runCommand({"dpkg-deb", "--contents", deb});

@@ -10,8 +10,8 @@
  * float, each expression carried in double, device coordinates cut toward
  * zero) and centres the grid on the client area at every paint, so every
  * frame is the reference's at both sizes, after the resize too. */
-#include <windows.h>
 #include <math.h>
+#include <windows.h>
 
 #define CELLS 50  /* cells a side */
 #define SCALE 200 /* pixels to the unit */
@@ -28,7 +28,7 @@ struct View {
 
 /* The grid point (kx, ky), kx and ky from 0 to CELLS, turned and placed on
  * the client area. */
-static POINT gridPoint(const struct View *v, int kx, int ky) {
+static POINT gridPoint(const struct View* v, int kx, int ky) {
     const float step = (float)(2.0 / (double)CELLS);
     const float x = (float)((double)kx * (double)step - 1.0);
     const float y = (float)(1.0 - (double)ky * (double)step);
@@ -41,7 +41,7 @@ static POINT gridPoint(const struct View *v, int kx, int ky) {
 }
 
 /* Each row, then each column, as one chain of LineTo calls. */
-static void drawGrid(HDC dc, const struct View *v) {
+static void drawGrid(HDC dc, const struct View* v) {
     int line, k;
     for (line = 0; line <= CELLS; ++line) {
         POINT p = gridPoint(v, 0, line);
