@@ -212,6 +212,18 @@ kill-*)
     sleep 0.05
   done
   [[ $(marked) != 0 ]] || fail "the program never ran"
+  if [[ $case == kill-jobs-* ]]; then
+    # Until every run of the class is going (the count the same for half a
+    # second): a checker killed outright while bwrap is still making a
+    # sandbox can leave that one behind (docs/checker.md).
+    last=0 same=0
+    for _ in $(seq 200); do
+      now=$(marked)
+      if [[ $now == "$last" ]]; then same=$((same + 1)); else same=0 last=$now; fi
+      ((same >= 10)) && break
+      sleep 0.05
+    done
+  fi
   kill -s "$signal" "$checker"
   wait "$checker"
   status=$?
