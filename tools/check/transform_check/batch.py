@@ -142,14 +142,13 @@ def drive(ctx: Context, route: Route, jobs: Sequence[Job], options: Options) -> 
         # process's threads and pools but what it is given.
         pool = concurrent.futures.ProcessPoolExecutor(
             at_once, mp_context=multiprocessing.get_context("spawn"), initializer=start_worker,
-            initargs=(dataclasses.replace(ctx, runs=None), reference,
-                      ctx.runs.launcher if ctx.runs else None))
+            initargs=(dataclasses.replace(ctx, runs=None), reference, ctx.runs.launcher))
         submit = lambda job, report: pool.submit(  # noqa: E731
             check_in_worker, route, job, report)
     elif reference:
         pool = concurrent.futures.ThreadPoolExecutor(1)
         submit = lambda job, report: pool.submit(  # noqa: E731
-            check_given, ctx, reference, route, job, report)
+            check_given, ctx, reference, ctx.runs.launcher, route, job, report)
     else:
         # One program, or .exe files: the reference's runs go on while the
         # first program's sources build.
@@ -159,8 +158,7 @@ def drive(ctx: Context, route: Route, jobs: Sequence[Job], options: Options) -> 
 
     def on_interrupt(signum: int, frame: object) -> None:
         interrupted.set()
-        if ctx.runs:
-            ctx.runs.launcher.stop_all()
+        ctx.runs.launcher.stop_all()
         raise KeyboardInterrupt
     previous = signal.signal(signal.SIGINT, on_interrupt)
     try:

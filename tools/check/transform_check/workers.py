@@ -126,21 +126,19 @@ def start_worker(ctx: Context, reference: Reference, launcher: Launcher) -> None
 
 
 def check_in_worker(route: Route, job: Job, report: str) -> Checked:
-    """check_given in a worker process."""
+    """check_given in a worker process, with the worker's own launcher."""
     ctx, reference, launcher = _worker["ctx"], _worker["reference"], _worker["launcher"]
     assert isinstance(ctx, Context) and isinstance(reference, Reference)
     assert isinstance(launcher, Launcher)
-    with GivenReference(dict(ctx.environ), reference, launcher) as runs:
-        return check_one(dataclasses.replace(ctx, runs=runs), route, job, report)
+    return check_given(ctx, reference, launcher, route, job, report)
 
 
-def check_given(ctx: Context, reference: Reference, route: Route, job: Job,
+def check_given(ctx: Context, reference: Reference, launcher: Launcher, route: Route, job: Job,
                 report: str) -> Checked:
     """check_one on runs of the program's own, handed the reference's and
-    the batch's launcher: what they keep (the traces of its start among
-    them) goes with them."""
-    assert ctx.runs is not None
-    with GivenReference(dict(ctx.environ), reference, ctx.runs.launcher) as runs:
+    started by LAUNCHER (the batch's, or a worker's): what they keep (the
+    traces of its start among them) goes with them."""
+    with GivenReference(dict(ctx.environ), reference, launcher) as runs:
         return check_one(dataclasses.replace(ctx, runs=runs), route, job, report)
 
 
