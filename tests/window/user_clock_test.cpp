@@ -162,10 +162,12 @@ TEST_F(UserClockTest, SpacePausesRightStepsPlusAndMinusChangeTheSpeed) {
 }
 
 // The frames a capture folder holds, in order.
+// The frames written so far: one still being written has a hidden name and
+// is not one of them yet.
 std::vector<std::filesystem::path> framesIn(const std::filesystem::path& folder) {
     std::vector<std::filesystem::path> frames;
     for (const auto& entry : std::filesystem::directory_iterator(folder))
-        frames.push_back(entry.path());
+        if (!entry.path().filename().string().starts_with('.')) frames.push_back(entry.path());
     std::sort(frames.begin(), frames.end());
     return frames;
 }

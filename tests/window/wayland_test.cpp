@@ -101,12 +101,13 @@ bool hasCaptionText(const Image& shot, const TitleBar& bar) {
     return barColour != Weston::kBackground && barCount > area / 2 && light > 100;
 }
 
+// Frames written so far; one still being written has a hidden name.
 std::size_t filesIn(const std::filesystem::path& folder) {
     std::error_code error;
     std::size_t count = 0;
     for (auto it = std::filesystem::directory_iterator(folder, error);
          !error && it != std::filesystem::directory_iterator(); ++it)
-        ++count;
+        count += !it->path().filename().string().starts_with('.');
     return count;
 }
 
