@@ -8,7 +8,6 @@ import json
 import os
 import tempfile
 import unittest
-from contextlib import redirect_stderr
 
 from transform_check.batch import Progress, unique_folders
 from transform_check.course import DEFAULT, scored
