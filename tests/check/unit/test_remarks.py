@@ -38,4 +38,5 @@ class Remarks(unittest.TestCase):
     def test_leaks_beyond_the_reference_and_its_slack(self):
         self.assertEqual(remarks([], 3, 2, 1.0, 1.0), [])
         self.assertEqual(len(remarks([], 403, 0, 1.0, 1.0)), 1)
-        self.assertIn("frames take 10 times", remarks([], 0, 0, 3.0, 0.3)[0])
+        self.assertIn("frames take 10 times the reference's processor time",
+                      remarks([], 0, 0, 3.0, 0.3)[0])

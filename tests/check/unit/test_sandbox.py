@@ -147,6 +147,17 @@ class ConfinedTest(Scratch):
             with self.subTest(body.strip()):
                 self.assertEqual(self.run_confined(body).returncode, code)
 
+    def test_the_processor_time_a_run_used_without_a_word_on_its_error(self):
+        # bwrap's first process never hands the program's time on; what
+        # reads it must leave the program's standard error and work folder
+        # as they were, a signal death too.
+        finished = self.run_confined("i=0; while [ $i -lt 300000 ]; do i=$((i+1)); done\n"
+                                     "echo done >&2; kill -SEGV $$\n")
+        self.assertEqual(finished.returncode, -11)
+        self.assertEqual(finished.tail, b"done\n")
+        self.assertGreater(finished.cpu_seconds, 0.05)
+        self.assertEqual(os.listdir(self.dir), ["program"])
+
     def test_the_sandbox_sees_only_its_own(self):
         # Its work folder is the only one it writes; the checker's folder
         # (here the tests') and the rest of the tree are not there, nor a

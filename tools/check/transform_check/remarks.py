@@ -15,11 +15,13 @@ from .traces import DRAWING_CALLS
 # PeekMessageA calls in a row that find nothing, with no wait between, that
 # make a loop that never waits.
 BUSY_POLLS = 1000
-# A program's runs this many times as long as the reference's, and at least
-# SLOW_SECONDS longer, paint much more slowly.
 # GDI objects left beyond the reference's that make a leak worth a remark: a
 # pen or brush made once and not deleted is not one.
 LEAK_SLACK = 10
+# A program whose runs take this many times the reference's processor time,
+# and at least SLOW_SECONDS more, paints much more slowly. Processor time,
+# not time on the clock: a class checked side by side on a busy machine
+# stretches every run's wall time, and a remark must not depend on that.
 SLOW_FACTOR = 5
 SLOW_SECONDS = 0.5
 WAITS = ("GetMessageA", "GetMessageW", "WaitMessage", "Sleep", "MsgWaitForMultipleObjects")
@@ -71,14 +73,16 @@ def drawing_outside_paint(lines: Sequence[str]) -> Optional[str]:
 def remarks(student_start: Sequence[str], gdi_left: Optional[int],
             reference_gdi_left: Optional[int], seconds: float,
             reference_seconds: float) -> list[str]:
-    """The remarks on a student's program, one line each."""
+    """The remarks on a student's program, one line each. SECONDS and
+    REFERENCE_SECONDS are the processor time of the two programs' runs of
+    the same moments."""
     out = []
     if gdi_left and gdi_left > (reference_gdi_left or 0) + LEAK_SLACK:
         out.append("remark: %d GDI objects (pens, brushes, bitmaps) are left at exit, the "
                    "reference leaves %d: each one made in a paint or a tick needs its "
                    "DeleteObject" % (gdi_left, reference_gdi_left or 0))
     if seconds > SLOW_FACTOR * reference_seconds and seconds - reference_seconds > SLOW_SECONDS:
-        out.append("remark: its frames take %.0f times as long as the reference's "
+        out.append("remark: its frames take %.0f times the reference's processor time "
                    "(%.2f s against %.2f s for the same moments)"
                    % (seconds / max(reference_seconds, 1e-6), seconds, reference_seconds))
     polls = busy_polls(student_start)

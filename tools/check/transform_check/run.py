@@ -64,18 +64,18 @@ T = TypeVar("T")
 
 
 class Ran(NamedTuple):
-    """A run that ended well: how long it took."""
+    """A run that ended well: the processor time it used."""
 
-    seconds: float
+    cpu_seconds: float
 
 
 class Fingerprints(NamedTuple):
     """A fingerprint run: a line a moment, the GDI objects its trace says
-    were left at exit, and how long it took."""
+    were left at exit, and the processor time it used."""
 
     lines: list[str]
     gdi_left: Optional[int]
-    seconds: float
+    cpu_seconds: float
 
 
 class RunFailed(Exception):
@@ -234,7 +234,7 @@ class Runs:
         if finished.returncode != 0:
             raise RunFailed(label, finished.returncode, finished.tail, seconds,
                             limit_note(finished, launcher.limits if student else None))
-        return Ran(finished.seconds)
+        return Ran(finished.cpu_seconds)
 
     def check_reference(self, program: str) -> None:
         """Failure unless PROGRAM is the file it was at its first run of the
@@ -313,7 +313,7 @@ class Runs:
         except OSError as error:
             failure = gone(label, error)
             raise Failure("%s: %s" % (tag, failure), failure.code)
-        return Fingerprints(lines, left, ran.seconds)
+        return Fingerprints(lines, left, ran.cpu_seconds)
 
     def fingerprints_ahead(self, program: str, size: Size, points: Sequence[Moment],
                            periods: Sequence[int], folder: str, label: str) -> None:

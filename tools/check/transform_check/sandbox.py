@@ -69,6 +69,14 @@ Bound = Union[str, tuple[str, str]]
 UNCONFINED = ("under Wine the program is not sandboxed: it runs as you, with your files and "
               "network; held only to files of %d MB, no core file and %d processes more")
 MEMORY_WORDS = re.compile(rb"bad_alloc|Cannot allocate memory|out of memory|memory exhausted")
+# In a sandbox the program is the child of bwrap's own first process, whose
+# processor time never reaches the checker: a shell between them waits for
+# the program and writes the time it and what it waited for used (`times`)
+# to the file $1. The program gets the shell's standard error as it came;
+# the shell's own, where it would name a signal death, is quiet. Its exit
+# code is the program's, a signal as 128 + its number, as bwrap's is.
+TIMED = 't=$1; shift; exec 3>&2 2>/dev/null; (exec "$@" 2>&3 3>&-); s=$?; times >"$t"; exit $s'
+TIMES = re.compile(r"^(\d+)m([\d.]+)s (\d+)m([\d.]+)s$")
 
 
 class Limits(NamedTuple):
@@ -83,13 +91,16 @@ class Limits(NamedTuple):
 class Finished(NamedTuple):
     """A process that ended: its exit code (negative: the signal that killed
     it; None: killed at its time limit), its standard error's first and last
-    KEEP bytes, its tree's peak resident set and how long it took."""
+    KEEP bytes, its tree's peak resident set, how long it took and the
+    processor time its tree used (the one figure of its speed that another
+    check beside it barely changes)."""
 
     returncode: Optional[int]
     head: bytes
     tail: bytes
     peak_kib: int
     seconds: float
+    cpu_seconds: float = 0.0
 
 
 class Unavailable(Exception):
@@ -200,6 +211,7 @@ class Launcher:
         self._copies: dict[str, str] = {}  # folders nobody cannot reach, by their copy
         self._staging: Optional[str] = None
         self._lock = threading.Lock()
+        self._timed = 0  # runs whose processor time a file says
         self.stopping = False
 
     def __reduce__(self) -> tuple[object, ...]:
@@ -253,10 +265,12 @@ class Launcher:
         return argv + ["--chdir", cwd, "--"]
 
     def command(self, argv: Sequence[str], cwd: str, writable: Sequence[str] = (),
-                readable: Sequence[Bound] = (), student: bool = True) -> list[str]:
+                readable: Sequence[Bound] = (), student: bool = True,
+                times: Optional[str] = None) -> list[str]:
         """ARGV as it is started: in the sandbox and under the limits when
         STUDENT (the student's program, or the compiler of its sources), as
-        it is for the reference."""
+        it is for the reference. In the sandbox, TIMES names the file where
+        the processor time it used is written (TIMED)."""
         if not student:
             return list(argv)
         nobody = self.confined and self.root
@@ -270,6 +284,8 @@ class Launcher:
         head += ["setpriv", "--pdeathsig", "KILL", "--"]
         if self.confined:
             head += self._bwrap(cwd, writable, readable)
+            if times:
+                head += ["/bin/sh", "-c", TIMED, "sh", times]
         return head + list(argv)
 
     def _reachable(self, path: str) -> str:
@@ -346,7 +362,12 @@ class Launcher:
         process it started is ended with it. OSError when it cannot start."""
         if self.stopping:
             raise Interrupted("the check was interrupted")
-        command = self.command(argv, cwd, writable, readable, student)
+        times = None
+        if self.confined and student and writable:
+            with self._lock:
+                self._timed += 1
+                times = os.path.join(writable[0], ".times-%d-%d" % (os.getpid(), self._timed))
+        command = self.command(argv, cwd, writable, readable, student, times)
         limit = timeout if timeout is not None else self.limits.seconds
         started = time.monotonic()
         process = subprocess.Popen(command, env=dict(env), cwd=cwd, stdin=subprocess.DEVNULL,
@@ -362,10 +383,10 @@ class Launcher:
         drain.start()
         returncode: Optional[int]
         try:
-            returncode, peak = waited(process.pid, limit)
+            returncode, peak, cpu = waited(process.pid, limit)
             if returncode is None:
                 self._kill(process.pid)
-                _, peak = waited(process.pid, None)
+                _, peak, cpu = waited(process.pid, None)
             process.returncode = returncode if returncode is not None else -signal.SIGKILL
             # bwrap ends as its program did, a signal as 128 + the signal's
             # number; the signals a program can die of are read back.
@@ -380,7 +401,10 @@ class Launcher:
         drain.join(timeout=1)
         if not drain.is_alive():
             process.stderr.close()  # type: ignore[union-attr]
-        return Finished(returncode, bytes(head), bytes(tail), peak, time.monotonic() - started)
+        if times:
+            cpu = timed(times)
+        return Finished(returncode, bytes(head), bytes(tail), peak, time.monotonic() - started,
+                        cpu)
 
     def _kill(self, pid: int) -> None:
         try:
@@ -420,10 +444,10 @@ def launcher_for(timeout: str, memory: str, unconfined: bool, windows: bool,
     return launcher
 
 
-def waited(pid: int, timeout: Optional[float]) -> tuple[Optional[int], int]:
+def waited(pid: int, timeout: Optional[float]) -> tuple[Optional[int], int, float]:
     """Waits for PID up to TIMEOUT seconds: its exit code (None when still
-    running) and the peak resident set, in KiB, of it and of everything it
-    waited for."""
+    running), and the peak resident set, in KiB, and the processor seconds
+    of it and of everything it waited for."""
     if timeout is not None:
         deadline = time.monotonic() + timeout
         try:
@@ -432,17 +456,33 @@ def waited(pid: int, timeout: Optional[float]) -> tuple[Optional[int], int]:
             while time.monotonic() < deadline:
                 done, status, usage = os.wait4(pid, os.WNOHANG)
                 if done:
-                    return os.waitstatus_to_exitcode(status), usage.ru_maxrss
+                    return (os.waitstatus_to_exitcode(status), usage.ru_maxrss,
+                            usage.ru_utime + usage.ru_stime)
                 time.sleep(0.01)
-            return None, 0
+            return None, 0, 0.0
         try:
             while not select.select([fd], [], [], max(0.0, deadline - time.monotonic()))[0]:
                 if time.monotonic() >= deadline:
-                    return None, 0
+                    return None, 0, 0.0
         finally:
             os.close(fd)
     _, status, usage = os.wait4(pid, 0)
-    return os.waitstatus_to_exitcode(status), usage.ru_maxrss
+    return os.waitstatus_to_exitcode(status), usage.ru_maxrss, usage.ru_utime + usage.ru_stime
+
+
+def timed(path: str) -> float:
+    """The processor seconds the shell of TIMED wrote to PATH for what it
+    waited for, then PATH removed; 0 when it wrote none (a run killed)."""
+    try:
+        with open(path, errors="replace") as f:
+            lines = f.read().splitlines()
+        os.unlink(path)
+    except OSError:
+        return 0.0
+    m = TIMES.match(lines[1].strip()) if len(lines) > 1 else None
+    if not m:
+        return 0.0
+    return (int(m.group(1)) * 60 + float(m.group(2))) + (int(m.group(3)) * 60 + float(m.group(4)))
 
 
 def drained(stream: object, head: bytearray, tail: bytearray, most: int = KEEP) -> None:

@@ -311,8 +311,8 @@ class SourcesRoute:
         jobs = {}
         for size in exercise.sizes:
             sprints, rprints = prints[size]
-            seconds += sprints.seconds
-            reference_seconds += rprints.seconds
+            seconds += sprints.cpu_seconds
+            reference_seconds += rprints.cpu_seconds
             gdi_left = max(gdi_left, sprints.gdi_left or 0)
             reference_gdi_left = max(reference_gdi_left, rprints.gdi_left or 0)
             jobs[size] = SizeJob(runs, exercise, size, points[size], program, ctx.reference,
