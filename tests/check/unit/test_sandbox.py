@@ -176,7 +176,53 @@ class ConfinedTest(Scratch):
         self.assertEqual(said[:6], ["wrote", "system read-only", "no tests", "0", "masked",
                                     "no namespaces"])
 
-    @unittest.skipUnless(os.geteuid() == 0, "as root only: the sandbox then runs as nobody")
+    @unittest.skipUnless(os.geteuid() == 0, "as root only: runs are users of their own")
+    def test_each_run_a_user_of_its_own_in_its_checks_group(self):
+        # Two checks (work folders), two runs of the first: four users, the
+        # runs of a check in one group, the second run able to replace what
+        # the first made; and a check that takes every process it may
+        # leaves the other's runs what they need.
+        launcher = Launcher(Limits(), confined=True, home=self.dir + "-home")
+        work = {}
+        for name in ("one", "other"):
+            work[name] = os.path.join(self.dir, name)
+            os.mkdir(work[name])
+            launcher.prepare([work[name]])
+        body = "echo $(id -u) $(id -g) >&2; id -u >made\n"
+
+        def run(name, script=body):
+            program = os.path.join(work[name], "program")
+            with open(program, "w") as f:
+                f.write("#!/bin/sh\n" + script)
+            os.chmod(program, 0o755)
+            return launcher.run([program], work[name], dict(ENV, HOME=launcher.home),
+                                student=True, writable=[work[name]])
+
+        said = [run(name).tail.decode().split() for name in ("one", "one", "other")]
+        self.assertTrue(all(s and s[0] not in ("0", "65534") for s in said), said)
+        self.assertEqual(len({s[0] for s in said}), 3)
+        self.assertEqual(said[0][1], said[1][1])
+        self.assertNotEqual(said[0][1], said[2][1])
+        with open(os.path.join(work["one"], "made")) as f:
+            self.assertEqual(f.read().strip(), said[1][0])
+
+        # The other check's run counts its allowance before the greedy one
+        # starts, and forks once that one has taken all it may.
+        other: list[Finished] = []
+        late = threading.Thread(target=lambda: other.append(
+            run("other", "sleep 1; (true); echo forked >&2\n")))
+        late.start()
+        time.sleep(0.3)
+        greedy = threading.Thread(target=run, args=(
+            "one", "i=0; while [ $i -lt 80 ]; do (sleep 20 &) 2>/dev/null; i=$((i+1)); done\n"
+                   "sleep 20\n"))
+        greedy.start()
+        late.join()
+        launcher.stop_all()
+        greedy.join()
+        self.assertEqual((other[0].returncode, other[0].tail), (0, b"forked\n"))
+
+    @unittest.skipUnless(os.geteuid() == 0, "as root only: the sandbox then runs as another user")
     def test_a_folder_only_root_reaches_is_read_from_a_copy(self):
         # An SDK in a folder of root's alone, as a scratch prefix is.
         private = tempfile.mkdtemp()

@@ -4,8 +4,8 @@ The compiler and the linker run in the student's sandbox (sandbox.py),
 since the sources steer them (`#include "/some/file"` reads a file into a
 message): they see the system and the SDK's folders, read-only, and of the
 sources' folders only the sources and the headers beside them, copies
-bound where they are (so that messages name them as given, and nobody, who
-builds as root's stand-in, may read them); they write only the work folder;
+bound where they are (so that messages name them as given, and the user
+who builds as root's stand-in may read them); they write only the work folder;
 their standard input is empty, and the limits of a run bound them
 (`#include "/dev/zero"` ends at --memory)."""
 

@@ -16,11 +16,15 @@ The limits are rlimits set by prlimit before bwrap starts, so that they hold
 for every process inside: the address space (--memory), CPU time (the
 run's --timeout), the size of a file, no core file, and processes. The
 kernel counts RLIMIT_NPROC per real user, every process of that user on the
-machine, and never for root: as root the students' compilers and programs
-run as nobody (65534), and the limit is that user's processes when the run
-starts and PROCESSES more. Inside, nothing has a capability or can make a
-namespace. A folder nobody cannot reach (the SDK in a folder of root's
-alone) is bound from a copy, made once a check.
+machine, and never for root: as root each run of a student's compiler or
+program is a user of its own that no account, group or subordinate range
+has, in a group of its check's own (the one that may write its work
+folder), so that no run's processes count against another's allowance of
+PROCESSES: a student that forks all it may leaves every other run, its own
+other ones and its classmates', what they need to start. Inside, nothing
+has a capability or can make a namespace. A folder other users cannot
+reach (the SDK in a folder of root's alone) is bound from a copy, made
+once a check.
 
 Without bwrap, or where it cannot make its namespaces, the check stops with
 one line that says what helps; --no-sandbox runs the students' code
@@ -31,7 +35,10 @@ the group outlives it).
 
 from __future__ import annotations
 
+import grp
 import os
+import pwd
+import random
 import re
 import select
 import shutil
@@ -53,6 +60,10 @@ FILE_MB = 256  # the largest file it may write
 TMPFS_MB = 64  # its /tmp and its home, each
 KEEP = 64 * 1024  # bytes of a process's standard error kept: its first and its last
 NOBODY = 65534
+# The ids of the users and groups the sandbox's runs are, as root: none
+# below 2^31 (which some tools take for negative), above every account a
+# Debian machine makes and the ranges its containers are usually given.
+SANDBOX_IDS = range(0x60000000, 0x61000000)
 # The system a sandbox sees, read-only, as the host has it: a folder bound,
 # a link made again.
 SYSTEM = ("/usr", "/etc", "/bin", "/sbin", "/lib", "/lib32", "/lib64", "/libx32")
@@ -145,6 +156,21 @@ def tasks_of(uid: int, proc: str = "/proc") -> int:
     return count
 
 
+def subordinate_ranges(files: Sequence[str] = ("/etc/subuid", "/etc/subgid")) -> list[range]:
+    """The ids given to users' containers (user:first:count lines)."""
+    found = []
+    for path in files:
+        try:
+            with open(path, errors="replace") as f:
+                for line in f:
+                    parts = line.strip().split(":")
+                    if len(parts) == 3 and parts[1].isdigit() and parts[2].isdigit():
+                        found.append(range(int(parts[1]), int(parts[1]) + int(parts[2])))
+        except OSError:
+            pass
+    return found
+
+
 def cpu_seconds(seconds: float) -> int:
     """The CPU time each process may use, a second beyond the run's time: a
     process of one thread meets the time limit first, one of many threads
@@ -208,10 +234,12 @@ class Launcher:
         # The live processes, each with the work folder it may write.
         self._live: dict[int, Optional[str]] = {}
         self._ended: set[str] = set()  # work folders whose check has its verdict
-        self._copies: dict[str, str] = {}  # folders nobody cannot reach, by their copy
+        self._copies: dict[str, str] = {}  # folders others cannot reach, by their copy
         self._staging: Optional[str] = None
         self._lock = threading.Lock()
         self._timed = 0  # runs whose processor time a file says
+        self._groups: dict[str, int] = {}  # as root, the group of each work folder
+        self._taken: set[int] = set()  # the ids handed out
         self.stopping = False
 
     def __reduce__(self) -> tuple[object, ...]:
@@ -270,14 +298,18 @@ class Launcher:
         """ARGV as it is started: in the sandbox and under the limits when
         STUDENT (the student's program, or the compiler of its sources), as
         it is for the reference. In the sandbox, TIMES names the file where
-        the processor time it used is written (TIMED)."""
+        the processor time it used is written (TIMED); as root it runs as a
+        user of its own, in the group of the work folder WRITABLE[0]."""
         if not student:
             return list(argv)
-        nobody = self.confined and self.root
-        head = self._rlimits(self.limits, NOBODY if nobody else os.getuid())
-        if nobody:
-            head += ["setpriv", "--reuid=%d" % NOBODY, "--regid=%d" % NOBODY, "--clear-groups",
+        if self.confined and self.root:
+            user = self._unused_id()
+            group = self._groups.get(writable[0], NOBODY) if writable else NOBODY
+            head = self._rlimits(self.limits, user)
+            head += ["setpriv", "--reuid=%d" % user, "--regid=%d" % group, "--clear-groups",
                      "--"]
+        else:
+            head = self._rlimits(self.limits, os.getuid())
         # Killed with the thread that starts it, from before bwrap runs (a
         # change of user clears it, hence after that): bwrap's own
         # --die-with-parent comes too late for a checker killed as it starts.
@@ -289,8 +321,9 @@ class Launcher:
         return head + list(argv)
 
     def _reachable(self, path: str) -> str:
-        """PATH, or where nobody, as whom a sandbox starts as root, can reach
-        a copy of it: bwrap finds what it binds with its own user's rights."""
+        """PATH, or where any user, as which a sandbox starts as root, can
+        reach a copy of it: bwrap finds what it binds with its own user's
+        rights."""
         if not (self.confined and self.root) or nobody_reaches(path):
             return path
         with self._lock:
@@ -313,7 +346,7 @@ class Launcher:
             return self._copies[path]
 
     def close(self) -> None:
-        """Removes the copies made for nobody."""
+        """Removes the copies made for the sandbox's users."""
         if self._staging:
             shutil.rmtree(self._staging, ignore_errors=True)
 
@@ -346,11 +379,46 @@ class Launcher:
                 % (said[-1] if said else "bwrap ended with exit code %d" % result.returncode))
 
     def prepare(self, folders: Iterable[str]) -> None:
-        """Makes FOLDERS writable for the sandbox's user: nobody's, when the
-        checker is root."""
+        """Makes FOLDERS, a work folder and folders within it, writable for
+        the sandbox's runs: as root, for the work folder's group, in which
+        every run of its check is (what a run makes there stays the group's,
+        and writable for it: run)."""
         if self.confined and self.root:
+            folders = list(folders)
+            if not folders:
+                return
+            with self._lock:
+                group = self._groups.get(folders[0])
+            if group is None:
+                fresh = self._unused_id()
+                with self._lock:
+                    group = self._groups.setdefault(folders[0], fresh)
             for folder in folders:
-                os.chown(folder, NOBODY, NOBODY)
+                os.chown(folder, -1, group)
+                os.chmod(folder, 0o2770)
+
+    def _unused_id(self) -> int:
+        """An id in SANDBOX_IDS that no user, group, subordinate range or
+        live process has, nor another run of this checker was given."""
+        ranges = subordinate_ranges()
+        while True:
+            candidate = random.randrange(SANDBOX_IDS.start, SANDBOX_IDS.stop)
+            with self._lock:
+                if candidate in self._taken:
+                    continue
+                self._taken.add(candidate)
+            if any(candidate in r for r in ranges) or tasks_of(candidate):
+                continue
+            try:
+                pwd.getpwuid(candidate)
+                continue
+            except KeyError:
+                pass
+            try:
+                grp.getgrgid(candidate)
+                continue
+            except KeyError:
+                return candidate
 
     # Starting and ending.
 
@@ -370,9 +438,12 @@ class Launcher:
         command = self.command(argv, cwd, writable, readable, student, times)
         limit = timeout if timeout is not None else self.limits.seconds
         started = time.monotonic()
+        # As root, what a run makes is its group's to write, so that the next
+        # run of the check, another user, may (prepare).
         process = subprocess.Popen(command, env=dict(env), cwd=cwd, stdin=subprocess.DEVNULL,
                                    stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
-                                   start_new_session=True)
+                                   start_new_session=True,
+                                   umask=0o007 if self.confined and self.root and student else -1)
         with self._lock:
             self._live[process.pid] = writable[0] if writable else None
             stopping = self.stopping or bool(writable and writable[0] in self._ended)
