@@ -365,8 +365,11 @@ class Launcher:
                               "them unconfined, as you" % self.bwrap)
         probe = self.command(["true"], "/")
         try:
+            # In a session of its own, as every run is: bwrap's inner process
+            # outlives the outer one by a moment, and not in the teacher's
+            # process group.
             result = subprocess.run(probe, stdin=subprocess.DEVNULL, capture_output=True,
-                                    timeout=30)
+                                    timeout=30, start_new_session=True)
         except (OSError, subprocess.TimeoutExpired) as error:
             raise Unavailable("cannot confine the students' programs: %s" % error) from None
         if result.returncode != 0:
