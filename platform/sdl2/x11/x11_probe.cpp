@@ -80,12 +80,14 @@ bool startsXReply(const std::array<unsigned char, 8>& bytes, std::size_t got) {
 }
 
 // Asks for a connection with no authorization (a server that wants one
-// still answers, refusing) and reads the first 8 bytes of the reply.
+// still answers, refusing) and reads the first 8 bytes of the reply. A
+// peer that answered at once and closed has refused the request by then,
+// but what it said is still there to read.
 Reply firstReply(int fd) {
     // Byte order 'l' (least significant first), protocol 11.0, no
     // authorization protocol name or data.
     const unsigned char request[12] = {'l', 0, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-    if (send(fd, request, sizeof request, MSG_NOSIGNAL) != sizeof request) return Reply::Closed;
+    [[maybe_unused]] const ssize_t sent = send(fd, request, sizeof request, MSG_NOSIGNAL);
     std::array<unsigned char, 8> bytes{};
     std::size_t got = 0;
     const auto deadline = std::chrono::steady_clock::now() + kAnswerLimit;
