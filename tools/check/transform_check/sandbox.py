@@ -60,9 +60,9 @@ FILE_MB = 256  # the largest file it may write
 TMPFS_MB = 64  # its /tmp and its home, each
 KEEP = 64 * 1024  # bytes of a process's standard error kept: its first and its last
 NOBODY = 65534
-# The ids of the users and groups the sandbox's runs are, as root: none
-# below 2^31 (which some tools take for negative), above every account a
-# Debian machine makes and the ranges its containers are usually given.
+# The ids of the users and groups the sandbox's runs are, as root: below
+# 2^31 (ids from there on some tools take for negative), above every account
+# a Debian machine makes and the ranges its containers are usually given.
 SANDBOX_IDS = range(0x60000000, 0x61000000)
 # The system a sandbox sees, read-only, as the host has it: a folder bound,
 # a link made again.
@@ -401,8 +401,12 @@ class Launcher:
                 os.chmod(folder, 0o2770)
 
     def _unused_id(self) -> int:
-        """An id in SANDBOX_IDS that no user, group, subordinate range or
-        live process has, nor another run of this checker was given."""
+        """An id in SANDBOX_IDS that no user, group or subordinate range has,
+        nor another run of this checker was given. Drawn at random, so that
+        two checkers side by side (a class's workers) meet on one only by a
+        chance of some 1 in 16 million a pair of runs; the limit on processes
+        counts from what that user has when the run starts, so even then
+        neither is held by the other."""
         ranges = subordinate_ranges()
         while True:
             candidate = random.randrange(SANDBOX_IDS.start, SANDBOX_IDS.stop)
@@ -410,7 +414,7 @@ class Launcher:
                 if candidate in self._taken:
                     continue
                 self._taken.add(candidate)
-            if any(candidate in r for r in ranges) or tasks_of(candidate):
+            if any(candidate in r for r in ranges):
                 continue
             try:
                 pwd.getpwuid(candidate)
